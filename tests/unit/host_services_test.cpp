@@ -1,0 +1,98 @@
+#include "platform/qt/host_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+class NativeCfg : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = ::testing::TempDir() + "nativecfg_test.ini";
+        std::remove(path_.c_str());
+        nativecfg_set_path(path_);
+    }
+    void TearDown() override {
+        nativecfg_set_path("");
+        std::remove(path_.c_str());
+    }
+    void write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
+    std::string path_;
+};
+
+TEST_F(NativeCfg, MissingFileGivesChineseAndNoDebug) {
+    char buf[32];
+    nativecfg_get_lang(buf, sizeof buf);
+    EXPECT_STREQ(buf, "zh-cn");
+    EXPECT_FALSE(nativecfg_get("DEBUG", buf, sizeof buf));
+    EXPECT_STREQ(buf, "");
+}
+
+TEST_F(NativeCfg, GarbledFileGivesDefaults) {
+    write("\x01\x02 garbage [app\nLANG\n=en\n[other]\nLANG=en\n");
+    char buf[32];
+    nativecfg_get_lang(buf, sizeof buf);
+    EXPECT_STREQ(buf, "zh-cn");
+}
+
+TEST_F(NativeCfg, ReadsKeysOfSectionAppOnly) {
+    write("[other]\r\nDEBUG=no\r\n[App]\r\n lang = en \r\nDEBUG=yes\r\n");
+    char buf[32];
+    nativecfg_get_lang(buf, sizeof buf);
+    EXPECT_STREQ(buf, "en");
+    ASSERT_TRUE(nativecfg_get("DEBUG", buf, sizeof buf));
+    EXPECT_STREQ(buf, "yes");
+}
+
+TEST_F(NativeCfg, SetLangReplacesOrAddsAndKeepsOtherKeys) {
+    write("[app]\nDEBUG=yes\n[x]\ny=1\n");
+    nativecfg_set_lang("en");
+    nativecfg_set_lang("zh-cn");
+    char buf[32];
+    nativecfg_get_lang(buf, sizeof buf);
+    EXPECT_STREQ(buf, "zh-cn");
+    ASSERT_TRUE(nativecfg_get("DEBUG", buf, sizeof buf));
+    EXPECT_STREQ(buf, "yes");
+    std::ifstream in(path_);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all.find("LANG"), all.rfind("LANG")) << "LANG written once: " << all;
+}
+
+TEST(Semaphore, CountsPostsAndTimesOut) {
+    Semaphore* s = sem_create();
+    for (int i = 0; i < 3; ++i) sem_post(s);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(sem_wait(s, 0));
+    EXPECT_FALSE(sem_wait(s, 20));
+    sem_destroy(s);
+    Semaphore* none = nullptr;
+    EXPECT_FALSE(sem_wait(none, 1));
+    sem_post(none);
+}
+
+TEST(Threads, StartRunsFunctionAndJoinWaits) {
+    int value = 0;
+    ThreadHandle h = 0;
+    ASSERT_EQ(thread_start(&h, [](void* p) { *static_cast<int*>(p) = 42; }, &value), 0);
+    EXPECT_NE(h, 0u);
+    thread_join(h);
+    EXPECT_EQ(value, 42);
+    EXPECT_EQ(thread_start(&h, nullptr, nullptr), -1);
+    EXPECT_EQ(h, 0u);
+}
+
+TEST(Tick, FakeClockReplacesAndRestoresTheRealOne) {
+    {
+        FakeTick clock(0xFFFFFFF0u);
+        EXPECT_EQ(tick_ms(), 0xFFFFFFF0u);
+        clock.advance(0x20);
+        EXPECT_EQ(tick_ms(), 0x10u) << "the tick wraps at 2^32";
+    }
+    uint32_t a = tick_ms();
+    sleep_ms(5);
+    EXPECT_GE(tick_ms() - a, 5u);
+}
+
+} // namespace
