@@ -12,7 +12,7 @@ inline constexpr uint16_t DEVICE_TYPE = 0xE002;
 inline constexpr uint8_t DEVICE_MODEL = 0x31;
 
 // Transport built into the console (see TORVIKA_LINK_TYPE in CMakeLists.txt):
-// 0 none, 1 TCP to the local mixer service, 2 UDP, 3 serial, 4 disabled.
+// 1 serial, 2 UDP, 3 TCP to the local mixer service, 4 none (5, disabled, is set at run time).
 #ifdef TORVIKA_LINK_TYPE
 inline constexpr int LINK_TYPE_DEFAULT = TORVIKA_LINK_TYPE;
 #else

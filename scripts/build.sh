@@ -11,5 +11,6 @@ case "$flavour" in
   fuzz)    dir=build-fuzz; opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVIKA_FUZZ=ON) ;;
   *) echo "usage: build.sh release|test|fuzz [ninja targets…]" >&2; exit 2 ;;
 esac
+dir=${TORVIKA_BUILD_DIR:-$dir}
 cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${opts[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs" -- "$@"
