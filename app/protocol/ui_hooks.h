@@ -6,6 +6,7 @@
 // (no Qt, no widget pointers).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,6 +24,32 @@ struct UiHooks {
     // Link state shown on the home page (online / offline) and the incompatible-mixer notice.
     std::function<void(bool online)> link_state;
     std::function<void()> incompatible_device;
+
+    // Device text answers: the system page (device name, firmware version), the network page
+    // (one KEY=value of its settings per call; also receives CMD lines of get answers), the
+    // password and factory-reset dialogs (closed after a successful answer) and the notice that
+    // the network settings were saved.
+    std::function<void(const std::string& name)> system_page_set_device_name;
+    std::function<void(const std::string& version)> system_page_set_firmware;
+    std::function<void(const std::string& key, const std::string& value)> network_page_apply_key;
+    std::function<void()> password_dialog_close;
+    std::function<void()> factory_reset_dialog_close;
+    std::function<void()> network_saved_notice;
+
+    // Received-frame notifications (dispatcher). When home_page_exists is empty the core acts as
+    // if the home page were there (a console without a screen still completes its reads).
+    std::function<bool()> home_page_exists;
+    // A value changed at the mixer (a parameter report), delivered like notify_param.
+    std::function<void(uint16_t id, uint16_t value)> notify_param_report;
+    std::function<void(int mode, const std::string& name)> notify_mode_name;
+    std::function<void()> lock_screen_show;
+    std::function<void()> lock_screen_close;
+    std::function<void(uint16_t volume)> headphone_popup_show;
+    // The Wi-Fi list frame: `count` networks in `size` bytes of list data.
+    std::function<void(const uint8_t* data, size_t size, int count)> wifi_list;
+
+    // Number of channel icons the resources hold (strip icon numbers at or above it read as 0).
+    std::function<int()> channel_icon_count;
 };
 
 UiHooks& ui_hooks();

@@ -1,0 +1,208 @@
+#include "app/app_core.h"
+
+#include "app/config.h"
+#include "app/protocol/ui_hooks.h"
+#include "platform/qt/host_services.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+bool link_alive = false;
+uint32_t last_rx_tick = 0;
+bool link_alive_prev = false;
+int reconnect_countdown = RECONNECT_TICKS;
+bool synced_once = false;
+int panel_mode = 0;
+bool link_processing = false;
+bool quit_requested = false;
+bool local_device = false;
+Semaphore* loop_sem = nullptr;
+
+bool trace_send = false;
+bool trace_receive = false;
+bool trace_writes = false;
+bool no_spectrum_sync = false;
+bool no_online_lock = false;
+bool heartbeat_enabled = true;
+bool no_reconnect = false;
+bool panel_takeover = false;
+
+namespace {
+
+AppCoreOps g_ops;
+bool g_sync_pending = false;
+uint32_t g_sync_due = 0;
+bool g_touch_blocked = false;
+
+// Status parameters the console polls every second while a mixer page is up.
+constexpr uint16_t PARAM_ONLINE_LOCK = 1;
+constexpr uint16_t PARAM_STATUS_FIRST = 5279;
+constexpr uint16_t PARAM_STATUS_LAST = 5292;
+constexpr uint16_t PARAM_STATUS_EXTRA = 5280;
+
+int link_type() {
+    return g_ops.link_type ? g_ops.link_type() : cfg::LINK_TYPE_DEFAULT;
+}
+
+// TCP to the local service and "none" are the transports that must be re-created to reconnect;
+// UDP and serial recover by themselves once the mixer answers again.
+bool link_reopens() {
+    int t = link_type();
+    return t == 3 || t == 4;
+}
+
+template <typename F, typename... A>
+void call(const F& f, A... a) {
+    if (f) f(a...);
+}
+
+void link_lost_actions() {
+    ui_hook_call(ui_hooks().link_state, false);
+    if (link_reopens()) {
+        call(g_ops.link_close);
+        reconnect_countdown = RECONNECT_TICKS;
+    }
+}
+
+} // namespace
+
+AppCoreOps& app_core_ops() {
+    return g_ops;
+}
+
+void app_core_init() {
+    link_alive = false;
+    last_rx_tick = 0;
+    link_alive_prev = false;
+    reconnect_countdown = RECONNECT_TICKS;
+    synced_once = false;
+    panel_mode = 0;
+    link_processing = false;
+    quit_requested = false;
+    local_device = false;
+    trace_send = trace_receive = trace_writes = false;
+    no_spectrum_sync = no_online_lock = no_reconnect = panel_takeover = false;
+    heartbeat_enabled = true;
+    g_ops = AppCoreOps{};
+    g_sync_pending = false;
+    g_sync_due = 0;
+    g_touch_blocked = false;
+}
+
+void housekeeping_tick() {
+    // Touches are swallowed while the panel drives the console in a special mode; mode 1 leaves
+    // the player usable.
+    bool free_touch =
+        panel_mode == 0 || (panel_mode == 1 && g_ops.player_is_current && g_ops.player_is_current());
+    if (free_touch == g_touch_blocked) {
+        g_touch_blocked = !free_touch;
+        call(g_ops.touch_block, g_touch_blocked);
+    }
+
+    if (!no_online_lock && !local_device && heartbeat_enabled) call(g_ops.dc_request, PARAM_ONLINE_LOCK);
+
+    bool devlist_up = g_ops.devlist_exists && g_ops.devlist_exists();
+    if (!devlist_up && heartbeat_enabled) {
+        call(g_ops.dc_request_range, PARAM_STATUS_FIRST, PARAM_STATUS_LAST);
+        call(g_ops.dc_request, PARAM_STATUS_EXTRA);
+    }
+
+    if (link_alive && uint32_t(tick_ms() - last_rx_tick) >= LINK_TIMEOUT_MS) {
+        link_alive = false;
+        link_lost_actions();
+    } else if (link_alive && !link_alive_prev) {
+        ui_hook_call(ui_hooks().link_state, true);
+        call(g_ops.send_hello);
+        call(g_ops.send_layer_query);
+        // One pending sync at a time: a link that flaps before it runs still syncs once.
+        g_sync_pending = true;
+        g_sync_due = tick_ms() + FULL_SYNC_DELAY_MS;
+    } else if (!link_alive && link_alive_prev) {
+        link_lost_actions();
+    }
+    link_alive_prev = link_alive;
+
+    if (!link_alive && link_reopens()) {
+        if (reconnect_countdown != 0) {
+            --reconnect_countdown;
+            if (reconnect_countdown != 0) return;
+        }
+        reconnect_countdown = RECONNECT_TICKS;
+        call(g_ops.link_close);
+        call(g_ops.link_open);
+    }
+}
+
+void app_core_poll() {
+    if (g_sync_pending && int32_t(tick_ms() - g_sync_due) >= 0) {
+        g_sync_pending = false;
+        full_sync_once();
+    }
+}
+
+bool full_sync_pending() {
+    return g_sync_pending;
+}
+
+void full_sync_once() {
+    if (no_reconnect && synced_once) return;
+    call(g_ops.dc_request_all);
+    synced_once = true;
+}
+
+void link_wakeup() {
+    if (loop_sem) sem_post(loop_sem);
+}
+
+uint32_t parse_number(const char* text) {
+    if (!text) return 0;
+    while (*text && std::isspace(static_cast<unsigned char>(*text))) ++text;
+    if (!*text) return 0;
+    bool all_digits = true;
+    for (const char* p = text; *p; ++p)
+        if (!std::isdigit(static_cast<unsigned char>(*p))) all_digits = false;
+    uint64_t v = 0;
+    if (all_digits) {
+        for (const char* p = text; *p; ++p) {
+            v = v * 10 + uint64_t(*p - '0');
+            if (v > 0xFFFFFFFFu) return 0;
+        }
+        return uint32_t(v);
+    }
+    const char* p = text;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) p += 2;
+    if (!*p) return 0;
+    for (; *p; ++p) {
+        int c = std::tolower(static_cast<unsigned char>(*p));
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else
+            return 0;
+        v = v * 16 + uint64_t(d);
+        if (v > 0xFFFFFFFFu) return 0;
+    }
+    return uint32_t(v);
+}
+
+std::string app_version_from_date(const char* build_date) {
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    int month = 1;
+    for (int i = 0; i < 12; ++i)
+        if (std::strncmp(build_date, months[i], 3) == 0) month = i + 1;
+    int day = 0, year = 2000;
+    if (std::strlen(build_date) >= 11) {
+        std::sscanf(build_date + 4, "%d %d", &day, &year);
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "v1.0.%02d.%02d%02d", (year - 2000) % 100, month, day % 100);
+    return buf;
+}
+
+std::string app_version_string() {
+    return app_version_from_date(__DATE__);
+}

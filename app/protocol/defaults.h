@@ -1,0 +1,34 @@
+// Factory defaults of every parameter and the preset file "preset.bin" that carries them to the
+// mixer-side software on the same machine.
+//
+// preset.bin: 12 identical blocks of 16384 bytes. A block holds the 5941 defaults (u16 little-endian,
+// ParamId order), zeros up to byte 16381, and the CRC-16/MODBUS of bytes 0..16381 stored
+// little-endian in bytes 16382..16383.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+inline constexpr size_t PRESET_BLOCK_SIZE = 16384;
+inline constexpr int PRESET_BLOCK_COUNT = 12;
+inline constexpr size_t PRESET_FILE_SIZE = PRESET_BLOCK_SIZE * PRESET_BLOCK_COUNT; // 196608
+
+// Fills out[0..count-1] with the defaults (entries at or above 5941 are never written; the rest of
+// out is left alone). Uses the strip layout (strips_init is run if needed).
+void defaults_fill(uint16_t* out, size_t count);
+// Fills the datacenter's defaults table (dc_default).
+void defaults_init();
+
+// One preset block as it must be on disk.
+void preset_block_build(uint8_t* block /* PRESET_BLOCK_SIZE bytes */);
+
+// The directory the preset file lives in, with its trailing separator: $TMPDIR or /tmp on POSIX.
+std::string preset_temp_dir();
+// Tests point the preset file elsewhere; an empty text restores the user's temporary directory.
+void preset_set_temp_dir(const std::string& dir);
+
+// Compares <temp dir><name> with the defaults and rewrites it whole when it is missing, of another
+// size or differs in any byte. Returns true when the file now holds the defaults (already did, or
+// was written); false when it could not be written (the console runs on in-memory defaults).
+bool preset_file_sync(const char* name);

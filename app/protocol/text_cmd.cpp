@@ -1,0 +1,265 @@
+#include "app/protocol/text_cmd.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/config.h"
+#include "app/model/lang.h"
+#include "app/protocol/datacenter.h"
+#include "app/protocol/link_frame.h"
+#include "app/protocol/transport.h"
+#include "app/protocol/ui_hooks.h"
+
+namespace {
+
+constexpr uint16_t TOAST_GREEN = 0x07E0;
+constexpr uint16_t TOAST_RED = 0xF800;
+constexpr uint16_t PARAM_LOCK = 5291;
+constexpr uint16_t PARAM_FACTORY_RESET = 55;
+
+bool g_scene_keys_locked = false;
+
+bool blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The end of the block: `size` bytes or the first NUL.
+size_t block_end(const KvReader& r) {
+    const void* nul = r.data ? std::memchr(r.data, '\0', r.size) : nullptr;
+    return nul ? static_cast<size_t>(static_cast<const char*>(nul) - r.data) : r.size;
+}
+
+bool copy_out(const char* from, size_t n, char* to, size_t size) {
+    if (!to || n >= size) return false;
+    std::memcpy(to, from, n);
+    to[n] = '\0';
+    return true;
+}
+
+bool send_text(uint8_t cmd, const char* text) {
+    uint8_t buf[RX_FRAME_SIZE];
+    const size_t n = text ? std::strlen(text) : 0;
+    const size_t size = frame_build(buf, sizeof buf, cmd, reinterpret_cast<const uint8_t*>(text), n);
+    if (!size) return false;
+    link_send(buf, size);
+    return true;
+}
+
+// An operator's value must stay one value: a line break would start a new line, i.e. a new key
+// or a command of its own.
+bool one_line(std::initializer_list<const char*> values) {
+    for (const char* v : values)
+        if (!v || std::strpbrk(v, "\r\n")) return false;
+    return true;
+}
+
+void toast(const char* source_text, uint16_t color, uint32_t ms) {
+    ui_hook_call(ui_hooks().toast, std::string(tr(source_text)), color, ms);
+}
+
+bool locked_text(const char* v) {
+    std::string s(v);
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s == "1" || s == "ON";
+}
+
+bool result_ok(const KvReader& r) {
+    char result[KV_VALUE_SIZE];
+    return kv_find(r, "RESULT", result, sizeof result) && std::strcmp(result, "OK") == 0;
+}
+
+} // namespace
+
+// --- block reader ---
+
+KvReader kv_reader(const char* block) {
+    return kv_reader(block, block ? std::strlen(block) : 0);
+}
+
+KvReader kv_reader(const char* data, size_t size) {
+    KvReader r;
+    r.data = data;
+    r.size = data ? size : 0;
+    r.size = block_end(r);
+    return r;
+}
+
+bool kv_next(KvReader& r, char* key, size_t key_size, char* value, size_t value_size) {
+    while (r.pos < r.size) {
+        const char* line = r.data + r.pos;
+        const void* nl = std::memchr(line, '\n', r.size - r.pos);
+        const size_t line_len =
+            nl ? static_cast<size_t>(static_cast<const char*>(nl) - line) : r.size - r.pos;
+        r.pos += line_len + (nl ? 1 : 0);
+
+        size_t b = 0;
+        while (b < line_len && blank(line[b])) ++b;
+        const void* eq = std::memchr(line + b, '=', line_len - b);
+        if (!eq) continue;
+        const size_t eq_at = static_cast<size_t>(static_cast<const char*>(eq) - line);
+        size_t key_end = eq_at;
+        while (key_end > b && blank(line[key_end - 1])) --key_end;
+        if (key_end == b) continue; // "=value": no key
+
+        size_t vb = eq_at + 1;
+        while (vb < line_len && blank(line[vb])) ++vb;
+        const void* cr = std::memchr(line + vb, '\r', line_len - vb);
+        size_t ve = cr ? static_cast<size_t>(static_cast<const char*>(cr) - line) : line_len;
+        while (ve > vb && blank(line[ve - 1])) --ve;
+
+        if (!copy_out(line + b, key_end - b, key, key_size)) continue;
+        if (!copy_out(line + vb, ve - vb, value, value_size)) continue;
+        return true;
+    }
+    return false;
+}
+
+bool kv_find(const KvReader& reader, const char* key, char* value, size_t value_size) {
+    if (!key) return false;
+    KvReader r = reader;
+    r.pos = 0;
+    char k[KV_FIND_KEY_SIZE];
+    while (kv_next(r, k, sizeof k, value, value_size))
+        if (std::strcmp(k, key) == 0) return true;
+    if (value && value_size) value[0] = '\0';
+    return false;
+}
+
+// --- requests ---
+
+void text_query(const char* text) {
+    send_text(CMD_TEXT_GET, text);
+}
+
+bool text_set(const char* text) {
+    if (!text || std::strlen(text) > TEXT_SET_MAX) return false;
+    return send_text(CMD_TEXT_SET, text);
+}
+
+void network_query() {
+    text_query("ETH_DHCP=\nETH_IP=\nETH_NETMASK=\nETH_GATEWAY=\nETH_DNS=\n");
+    text_query("AP_SSID=\nAP_KEY=\nSTA_SSID=\nSTA_KEY=\nAPIP=\nDOMAIN=\n");
+    text_query("WIFI_MODE=\nWIFI_DHCP=\nWIFI_IP=\nWIFI_NETMASK=\nWIFI_GATEWAY=\nWIFI_DNS=\nWIFI_STATE=\n");
+}
+
+void param_write_now(uint16_t id, uint16_t value) {
+    const uint8_t pair[4] = {static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id),
+                             static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+    uint8_t buf[4 + FRAME_OVERHEAD];
+    link_send(buf, frame_build(buf, sizeof buf, CMD_PARAM_WRITE, pair, sizeof pair));
+}
+
+bool text_set_device_name(const char* name) {
+    if (!one_line({name})) return false;
+    return text_set(("DEVNAME=" + std::string(name)).c_str());
+}
+
+void text_query_system() {
+    text_query("DEVNAME=\nFW_VER=\nFW_BUILD=");
+}
+
+bool text_set_wired(const char* dhcp, const char* ip, const char* netmask, const char* gateway,
+                    const char* dns) {
+    if (!one_line({dhcp, ip, netmask, gateway, dns})) return false;
+    const std::string text = std::string("ETH_DHCP=") + dhcp + "\nETH_IP=" + ip + "\nETH_NETMASK=" + netmask +
+                             "\nETH_GATEWAY=" + gateway + "\nETH_DNS=" + dns + "\n";
+    return text_set(text.c_str());
+}
+
+bool text_set_station(const char* ssid, const char* key) {
+    if (!one_line({ssid, key})) return false;
+    const std::string text = std::string("WIFI_MODE=sta\nSTA_SSID=") + ssid + "\nSTA_KEY=" + key + "\n";
+    return text_set(text.c_str());
+}
+
+bool text_change_password(const char* old_pwd, const char* new_pwd) {
+    if (!one_line({old_pwd, new_pwd})) return false;
+    const std::string text = std::string("CMD=CHGPWD\nPWD=") + old_pwd + "\nNEWPWD=" + new_pwd;
+    return text_set(text.c_str());
+}
+
+bool text_set_lock(const char* pwd, bool lock) {
+    if (!one_line({pwd})) return false;
+    const std::string text = std::string("CMD=CHGLOCK\nPWD=") + pwd + "\nLOCK=" + (lock ? "ON" : "OFF");
+    if (!text_set(text.c_str())) return false;
+    dc_request(PARAM_LOCK); // the new lock state comes back as parameter 5291
+    return true;
+}
+
+void factory_reset_send() {
+    param_write_now(PARAM_FACTORY_RESET, cfg::FACTORY_RESET_MAGIC);
+}
+
+// --- answers ---
+
+void text_answer(const char* block) {
+    KvReader r = kv_reader(block);
+    char key[KV_KEY_SIZE];
+    char value[KV_VALUE_SIZE];
+    while (kv_next(r, key, sizeof key, value, sizeof value)) {
+        if (std::strcmp(key, "DEVNAME") == 0) {
+            std::string name = value;
+            // A mixer without a name shows (and is given) the product name.
+            if (name == "unnamed" && std::strcmp(cfg::PRODUCT_NAME, "unnamed") != 0) {
+                text_set_device_name(cfg::PRODUCT_NAME);
+                name = cfg::PRODUCT_NAME;
+            }
+            ui_hook_call(ui_hooks().system_page_set_device_name, name);
+        } else if (std::strcmp(key, "FW_VER") == 0) {
+            ui_hook_call(ui_hooks().system_page_set_firmware, std::string(value));
+        } else if (std::strcmp(key, "SCENEKEYLOCK") == 0) {
+            // The query goes out as a get, so its answer may come either way; read it here too.
+            g_scene_keys_locked = locked_text(value);
+        } else if (std::strcmp(key, "FW_BUILD") == 0 || std::strcmp(key, "LAYER") == 0) {
+            // not used by the console
+        } else {
+            ui_hook_call(ui_hooks().network_page_apply_key, std::string(key), std::string(value));
+        }
+    }
+}
+
+void text_set_answer(const char* block) {
+    const KvReader r = kv_reader(block);
+    char cmd[KV_VALUE_SIZE];
+    if (!kv_find(r, "CMD", cmd, sizeof cmd)) {
+        // The answer to a name change is not a network change.
+        if (block && std::strncmp(block, "DEVNAME", 7) != 0) ui_hook_call(ui_hooks().network_saved_notice);
+        return;
+    }
+    if (std::strcmp(cmd, "CHGPWD") == 0) {
+        if (result_ok(r)) {
+            toast("CHANGE PASSWORD SUCCESS!", TOAST_GREEN, 1500);
+            ui_hook_call(ui_hooks().password_dialog_close);
+        } else {
+            toast("CHANGE PASSWORD FAIL!", TOAST_RED, 1500);
+        }
+    } else if (std::strcmp(cmd, "CHGLOCK") == 0) {
+        // Success shows nothing here: the new state arrives with the lock parameter.
+        if (!result_ok(r)) toast("FAIL!", TOAST_RED, 1500);
+    } else if (std::strcmp(cmd, "RESET") == 0) {
+        if (result_ok(r)) {
+            toast("Factory settings restored successfully!\nThe device will restart automatically.",
+                  TOAST_GREEN, 5000);
+            ui_hook_call(ui_hooks().factory_reset_dialog_close);
+        } else {
+            // A refused reset must not look like nothing happened; the dialog stays open.
+            toast("FAIL!", TOAST_RED, 1500);
+        }
+    } else if (std::strcmp(cmd, "SCENEKEYLOCK") == 0) {
+        char v[KV_VALUE_SIZE];
+        if (kv_find(r, "SCENEKEYLOCK", v, sizeof v)) g_scene_keys_locked = locked_text(v);
+    }
+}
+
+bool scene_keys_locked() {
+    return g_scene_keys_locked;
+}
+void scene_keys_set_locked(bool locked) {
+    g_scene_keys_locked = locked;
+}
+
+void text_cmd_reset() {
+    g_scene_keys_locked = false;
+}

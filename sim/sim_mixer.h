@@ -1,0 +1,188 @@
+// The simulated TORVIKA mixer: its whole state and its answers to the console's frames.
+//
+// SimMixer is transport-free and clock-free: the caller hands it whole, valid frames together
+// with the current time in milliseconds, and collects the frames it wants to send. Answers to a
+// frame go back to whoever sent it; the frames produced by poll() (media status, reports of
+// changes made "at the mixer", panel events, retries of those) go to the console.
+// Not thread-safe: SimServer serialises every call.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/config.h"
+#include "app/model/param_ids.h"
+#include "app/protocol/link_frame.h"
+#include "sim/sim_media.h"
+
+using SimFrame = std::vector<uint8_t>;
+using SimOut = std::vector<SimFrame>;
+
+inline constexpr int SIM_SCENE_COUNT = 16;
+inline constexpr int SIM_STRIP_COUNT = 64;
+inline constexpr size_t SIM_NAME_MAX = 31;    // names and scene texts are stored cut to this
+inline constexpr size_t SIM_TEXT_VALUE_MAX = 63; // device text values longer than this are refused
+inline constexpr int SIM_BATCH_MAX = 60;      // ids / pairs / scene values per frame
+
+// Parameters with a fixed meaning for the mixer.
+inline constexpr ParamId SIM_PARAM_FACTORY_RESET = 55;
+inline constexpr ParamId SIM_PARAM_HEADPHONE = 4853;
+inline constexpr ParamId SIM_PARAM_SCENE = 4979;
+inline constexpr ParamId SIM_PARAM_LOCK = 5291;
+
+
+// Who the mixer says it is (hello answers, discovery). Overridable to provoke the
+// incompatible-mixer notice.
+struct SimIdentity {
+    uint16_t device_type = cfg::DEVICE_TYPE;
+    uint8_t model = cfg::DEVICE_MODEL;
+    std::string name = "TORVIKA Sim";
+};
+
+// One stored scene: a full parameter snapshot, the 64 strip names and the scene (mode) name.
+struct SimScene {
+    std::vector<uint16_t> values = std::vector<uint16_t>(PARAM_COUNT, 0);
+    std::array<std::string, SIM_STRIP_COUNT> texts;
+    std::string name;
+};
+
+// Counters for tests and the status command.
+struct SimMixerStats {
+    uint64_t frames_in = 0;
+    uint64_t frames_out = 0;
+    uint64_t unknown_cmd = 0;
+    uint64_t reports_sent = 0;     // report frames sent, retries included
+    uint64_t reports_acked = 0;    // report frames the console echoed
+    uint64_t reports_given_up = 0; // reports dropped after their last try
+    std::map<uint8_t, uint64_t> per_cmd_in;
+};
+
+class SimMixer {
+public:
+    explicit SimMixer(SimIdentity identity = {}, SimUsbTree usb = SimUsbTree::built_in());
+
+    // Factory state: parameters from the console's defaults, the demo names and scenes,
+    // default device texts, password and lock off. The network settings survive (a real mixer
+    // resets those only with its reset button).
+    void factory_reset();
+
+    // --- frames from the console ---
+    // `frame` is one whole frame that passed the CRC check. serial: it came over the serial line
+    // (the serial ping rule applies there only).
+    void on_frame(const uint8_t* frame, size_t n, uint32_t now_ms, SimOut& out, bool serial = false);
+    // Spontaneous traffic due at now_ms: media status and progress, media records, report and
+    // panel-event retries.
+    void poll(uint32_t now_ms, SimOut& out);
+    // The serial line only: the ping, once a second while set_serial_ping is on.
+    void serial_poll(uint32_t now_ms, SimOut& out);
+
+    // --- changes made at the mixer (reported to the console with CMD_PARAM_REPORT, retried
+    // every SIM_REPORT_RETRY_MS until echoed, at most SIM_REPORT_TRIES times) ---
+    void mixer_set(ParamId id, uint16_t value);
+    void mixer_set_many(const std::vector<std::pair<ParamId, uint16_t>>& pairs);
+    void mixer_scene_recall(int scene);   // 1..16: apply, report 4979
+    void mixer_headphone(uint16_t value); // parameter 4853
+    void mixer_lock(bool locked);         // parameter 5291
+    // Hardware panel events (CMD_PANEL_EVENT, retried until echoed like reports).
+    void panel_key(uint16_t key, bool long_press);
+    void panel_fader(uint16_t position, uint16_t value); // position 0..50
+    void panel_encoder(uint16_t encoder, int16_t delta); // encoder 0..50
+    void usb_plug(bool present) { media_.plug(present); }
+
+    // --- state, for tests and the command language ---
+    uint16_t param(ParamId id) const { return id < PARAM_COUNT ? params_[id] : 0; }
+    void set_param_quiet(ParamId id, uint16_t value); // no report
+    const std::vector<uint16_t>& params() const { return params_; }
+    const std::string& mode_name(int n) const;  // 1..16
+    const std::string& strip_name(int n) const; // 0..63
+    const SimScene& scene(int n) const;         // 1..16
+    SimScene& scene_mut(int n);
+    std::string text(const std::string& key) const; // "" when unknown
+    void set_text(const std::string& key, const std::string& value);
+    const std::string& password() const { return password_; }
+    void set_password(const std::string& p) { password_ = p; }
+    bool locked() const { return params_[SIM_PARAM_LOCK] != 0; }
+    std::vector<std::string>& wifi_networks() { return wifi_; }
+    uint16_t panel_light_word(int k) const; // 0..100
+    uint16_t panel_fader_position(int slot) const; // 0..50, as the console last drove it
+    SimMedia& media() { return media_; }
+    const SimIdentity& identity() const { return identity_; }
+    void set_identity(const SimIdentity& id) { identity_ = id; }
+    const SimMixerStats& stats() const { return stats_; }
+    size_t pending_reports() const { return pending_.size(); }
+    // Meter word of a meter id at a time: two signed-dB bytes that move like music.
+    uint16_t meter_word(ParamId id, uint32_t now_ms) const;
+
+    // The serial line: the mixer reads id 0 of the console once a second (80 05 06 00 00 13 C5)
+    // and expects 80 07 06 00 00 00 00 7F 13 back.
+    void set_serial_ping(bool on) { serial_ping_ = on; }
+    uint64_t serial_ping_answers() const { return ping_answers_; }
+
+    // One concise line per frame received and sent ("-v"). Secrets are masked.
+    void set_log(std::function<void(const std::string&)> log) { log_ = std::move(log); }
+
+    // Forgets in-flight transfers and retries (the console went away / the mixer restarted).
+    void drop_transient();
+
+private:
+    struct Pending {
+        SimFrame frame;
+        uint32_t last_sent = 0;
+        int tries_left = 0;
+        bool sent_once = false;
+    };
+
+    void emit(SimOut& out, uint8_t cmd, const uint8_t* payload, size_t n);
+    void emit(SimOut& out, uint8_t cmd, const std::vector<uint8_t>& payload) {
+        emit(out, cmd, payload.data(), payload.size());
+    }
+    void queue_pending(uint8_t cmd, const std::vector<uint8_t>& payload);
+    void log_line(const std::string& s) const;
+    std::string describe(const uint8_t* frame, size_t n, bool in) const;
+
+    void on_hello(SimOut& out);
+    void on_param_read(const uint8_t* p, size_t n, uint32_t now, SimOut& out, bool serial);
+    void on_param_write(const uint8_t* p, size_t n, SimOut& out);
+    void on_scene_call(const uint8_t* p, size_t n, SimOut& out);
+    void on_scene_save(const uint8_t* p, size_t n, SimOut& out);
+    void on_names(uint8_t cmd, const uint8_t* p, size_t n, SimOut& out);
+    void on_text_get(const uint8_t* p, size_t n, SimOut& out);
+    void on_text_set(const uint8_t* p, size_t n, SimOut& out);
+    void on_wifi_list(SimOut& out);
+    void on_scene_transfer(uint8_t cmd, const uint8_t* p, size_t n, SimOut& out);
+    void on_panel_leds(const uint8_t* p, size_t n, SimOut& out);
+    void on_echo(const uint8_t* frame, size_t n); // console echoed a report or panel event
+    void send_text_block(SimOut& out, uint8_t cmd, const std::vector<std::string>& lines);
+    void apply_scene(int n);
+    SimScene& staging_for(int n);
+
+    SimIdentity identity_;
+    std::vector<uint16_t> params_;
+    std::array<SimScene, SIM_SCENE_COUNT> scenes_;
+    std::array<std::string, SIM_STRIP_COUNT> strip_names_;
+    std::map<std::string, std::string> texts_;
+    std::string password_;
+    std::vector<std::string> wifi_;
+    std::array<uint16_t, 101> lights_{};
+    std::array<uint16_t, 51> faders_{};
+    // Scene import in progress: written into a copy, committed by CMD_SCENE_FINISH so that an
+    // interrupted import leaves the stored scene whole.
+    int staging_scene_ = 0;
+    SimScene staging_;
+    std::vector<Pending> pending_;
+    SimMedia media_;
+    SimMixerStats stats_;
+    bool serial_ping_ = false;
+    uint32_t last_ping_ = 0;
+    bool ping_outstanding_ = false;
+    uint64_t ping_answers_ = 0;
+    std::function<void(const std::string&)> log_;
+};
+
+inline constexpr uint32_t SIM_REPORT_RETRY_MS = 250;
+inline constexpr int SIM_REPORT_TRIES = 8;

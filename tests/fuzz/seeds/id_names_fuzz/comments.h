@@ -1,0 +1,2 @@
+/* head */ typedef enum { A/*x*/,B//y
+,C } ;

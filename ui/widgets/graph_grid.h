@@ -1,0 +1,12 @@
+// Axis grid tables shared by the graphs: a value, an optional label and its pixel position.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+struct GraphGridEntry {
+    double value = 0;
+    QString label;  // empty = no label (at most 15 characters are kept)
+    int pos = 0;    // pixel position, computed at layout
+};
+using GraphGrid = std::vector<GraphGridEntry>;

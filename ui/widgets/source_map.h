@@ -1,0 +1,33 @@
+// Read-only panel of the channels that feed a bus: IN, OUT and EFX sections whose channel labels
+// are shown only when their bit is set in a 64-bit strip mask.
+#pragma once
+
+#include <QLabel>
+#include <QWidget>
+#include <cstdint>
+
+class SourceMap : public QWidget {
+    Q_OBJECT
+public:
+    explicit SourceMap(QWidget* parent = nullptr);
+
+    // Bit i (0..63; 32..63 from the high word) = strip slot i.
+    void set(uint32_t lo, uint32_t hi);
+    // Re-reads the channel labels (after links or names changed).
+    void refreshLabels();
+    bool sectionVisible(int section) const;  // 0 IN, 1 OUT, 2 EFX
+    bool labelVisible(int section, int index) const;
+    QLabel* label(int section, int index) const;
+    uint32_t maskLo() const { return lo_; }
+    uint32_t maskHi() const { return hi_; }
+    QSize sizeHint() const override { return {128, 200}; }
+
+private:
+    QWidget* rows_[3];
+    QLabel* titles_[3];
+    std::vector<QLabel*> labels_[3];
+    uint32_t lo_ = 0, hi_ = 0;
+};
+
+inline SourceMap* source_map_create(QWidget* parent) { return new SourceMap(parent); }
+inline void source_map_set(SourceMap* m, uint32_t lo, uint32_t hi) { m->set(lo, hi); }
