@@ -14,6 +14,18 @@ inline constexpr size_t PRESET_BLOCK_SIZE = 16384;
 inline constexpr int PRESET_BLOCK_COUNT = 12;
 inline constexpr size_t PRESET_FILE_SIZE = PRESET_BLOCK_SIZE * PRESET_BLOCK_COUNT; // 196608
 
+// One record of the base table of defaults.
+struct DefaultRecord {
+    uint32_t id;
+    uint16_t value;
+    uint16_t reserved;
+};
+inline constexpr size_t DEFAULTS_BASE_RECORDS = 4900;
+inline constexpr uint32_t DEFAULTS_TABLE_END = 0xFFFF;
+// The base table: DEFAULTS_BASE_RECORDS records over ids 0..4989, applied in order (a later record
+// for the same id wins), then one record whose id is DEFAULTS_TABLE_END.
+const DefaultRecord* defaults_base_table();
+
 // Fills out[0..count-1] with the defaults (entries at or above 5941 are never written; the rest of
 // out is left alone). Uses the strip layout (strips_init is run if needed).
 void defaults_fill(uint16_t* out, size_t count);

@@ -66,6 +66,8 @@ void link_set_send_tap(std::function<void(const uint8_t*, size_t)> tap);
 
 // TCP connection state: 0 closed, 1 connecting, 2 connected (0 when TCP is not open).
 int link_tcp_state();
+// Connection attempts the TCP transport made since it was opened.
+int link_tcp_attempts();
 
 // Closes any open transport and restores link_type, device_ip, link_ports, the serial settings
 // and the send tap to their start values.

@@ -26,6 +26,7 @@ struct Tcp {
     int fd = -1;
     int state = TCP_CLOSED;
     uint32_t since = 0; // tick of the last state change
+    int attempts = 0;
     uint8_t buf[1024];
 };
 
@@ -40,6 +41,7 @@ void tcp_drop(Tcp& t) {
 
 void tcp_connect(Tcp& t) {
     tcp_drop(t);
+    ++t.attempts;
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return;
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -132,4 +134,8 @@ const LinkOps& link_ops_tcp() {
 
 int link_tcp_state() {
     return g_tcp ? g_tcp->state : 0;
+}
+
+int link_tcp_attempts() {
+    return g_tcp ? g_tcp->attempts : 0;
 }

@@ -11,7 +11,8 @@ namespace art {
 
 namespace {
 
-constexpr const char* MDI_TTF = "/usr/share/fonts/truetype/materialdesignicons-webfont/materialdesignicons-webfont.ttf";
+constexpr const char* MDI_TTF =
+    "/usr/share/fonts/truetype/materialdesignicons-webfont/materialdesignicons-webfont.ttf";
 constexpr const char* MDI_CSS = "/usr/share/fonts-materialdesignicons-webfont/css/materialdesignicons.css";
 constexpr const char* FA_TTF = "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf";
 constexpr const char* FA_CSS = "/usr/share/fonts-font-awesome/css/font-awesome.css";
@@ -36,7 +37,8 @@ bool load(IconFont& f, const char* ttf, const char* css, const QString& prefix) 
     }
     const QString text = QString::fromUtf8(file.readAll());
     // ".mdi-wifi-off:before {\n  content: "\F5AA";" — several selectors may share one content.
-    static const QRegularExpression rule(QStringLiteral("((?:\\.[a-z0-9-]+:before,?\\s*)+)\\{\\s*content:\\s*\"\\\\([0-9a-fA-F]+)\""));
+    static const QRegularExpression rule(
+        QStringLiteral("((?:\\.[a-z0-9-]+:before,?\\s*)+)\\{\\s*content:\\s*\"\\\\([0-9a-fA-F]+)\""));
     static const QRegularExpression sel(QStringLiteral("\\.([a-z0-9-]+):before"));
     for (auto it = rule.globalMatch(text); it.hasNext();) {
         const auto m = it.next();
@@ -62,13 +64,22 @@ QString lookup(const IconFont& f, const char* name) {
 } // namespace
 
 bool fonts_load() {
-    return load(g_mdi, MDI_TTF, MDI_CSS, QStringLiteral("mdi-")) && load(g_fa, FA_TTF, FA_CSS, QStringLiteral("fa-"));
+    return load(g_mdi, MDI_TTF, MDI_CSS, QStringLiteral("mdi-")) &&
+           load(g_fa, FA_TTF, FA_CSS, QStringLiteral("fa-"));
 }
 
-QString mdi(const char* name) { return lookup(g_mdi, name); }
-QString fa(const char* name) { return lookup(g_fa, name); }
-const QString& mdi_family() { return g_mdi.family; }
-const QString& fa_family() { return g_fa.family; }
+QString mdi(const char* name) {
+    return lookup(g_mdi, name);
+}
+QString fa(const char* name) {
+    return lookup(g_fa, name);
+}
+const QString& mdi_family() {
+    return g_mdi.family;
+}
+const QString& fa_family() {
+    return g_fa.family;
+}
 
 QImage canvas(int w, int h, const std::function<void(QPainter&)>& draw, double dw, double dh) {
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
@@ -92,7 +103,9 @@ QPen pen(double width, const QColor& c) {
     return q;
 }
 
-void fill(QPainter& p, const QPainterPath& path, const QColor& c) { p.fillPath(path, c); }
+void fill(QPainter& p, const QPainterPath& path, const QColor& c) {
+    p.fillPath(path, c);
+}
 
 void stroke(QPainter& p, const QPainterPath& path, double width, const QColor& c) {
     p.strokePath(path, pen(width, c));
@@ -120,7 +133,9 @@ void carve_line(QPainter& p, QPointF a, QPointF b, double width) {
     carve(p, path, width);
 }
 
-QPainterPath circle(QPointF c, double r) { return ellipse(c, r, r); }
+QPainterPath circle(QPointF c, double r) {
+    return ellipse(c, r, r);
+}
 
 QPainterPath ellipse(QPointF c, double rx, double ry) {
     QPainterPath path;

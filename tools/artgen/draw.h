@@ -36,7 +36,9 @@ QImage canvas(int w, int h, const std::function<void(QPainter&)>& draw, double d
 
 inline const QColor WHITE{255, 255, 255};
 // A softer white for secondary details that should read behind the main shape.
-inline QColor white(int alpha) { return QColor(255, 255, 255, alpha); }
+inline QColor white(int alpha) {
+    return QColor(255, 255, 255, alpha);
+}
 
 QPen pen(double width, const QColor& c = WHITE);
 void fill(QPainter& p, const QPainterPath& path, const QColor& c = WHITE);
@@ -61,13 +63,15 @@ inline void fa_glyph(QPainter& p, const char* name, const QRectF& box, const QCo
     glyph(p, fa_family(), fa(name), box, c);
 }
 // The whole 100 × 100 design box with a small margin.
-inline QRectF full_box(double margin = 6) { return QRectF(margin, margin, 100 - 2 * margin, 100 - 2 * margin); }
+inline QRectF full_box(double margin = 6) {
+    return QRectF(margin, margin, 100 - 2 * margin, 100 - 2 * margin);
+}
 
 // --- the image sets ---
 std::vector<Image> ui_images();
 struct ChannelIcon {
-    int number;           // 1..; 0 for "!blank.png"
-    const char* chinese;  // caption halves of the file name
+    int number;          // 1..; 0 for "!blank.png"
+    const char* chinese; // caption halves of the file name
     const char* english;
     std::function<void(QPainter&)> draw; // in the 100 × 100 design box
 };

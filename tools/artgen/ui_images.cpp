@@ -27,8 +27,9 @@ struct KnobColor {
 };
 
 const KnobColor KNOB_COLORS[] = {
-    {"black", QColor(0x30, 0x30, 0x34)}, {"blue", QColor(0x1E, 0x7B, 0xE0)},  {"gold", QColor(0xD9, 0xA4, 0x2B)},
-    {"green", QColor(0x3C, 0xB0, 0x4C)}, {"grey", QColor(0x8A, 0x8E, 0x94)},  {"orange", QColor(0xF0, 0x7A, 0x1E)},
+    {"black", QColor(0x30, 0x30, 0x34)}, {"blue", QColor(0x1E, 0x7B, 0xE0)},
+    {"gold", QColor(0xD9, 0xA4, 0x2B)},  {"green", QColor(0x3C, 0xB0, 0x4C)},
+    {"grey", QColor(0x8A, 0x8E, 0x94)},  {"orange", QColor(0xF0, 0x7A, 0x1E)},
     {"red", QColor(0xD8, 0x33, 0x30)},
 };
 
@@ -242,8 +243,10 @@ std::vector<Image> ui_images() {
     out.push_back(mdi_icon("res/assets/arrow/img_arrow_down.png", 64, "chevron-down", 2));
     // Fader knobs in two sizes.
     for (const KnobColor& k : KNOB_COLORS) {
-        out.push_back({std::string("res/assets/slider/normal/img_slider_") + k.name + ".png", knob(40, 24, k.base)});
-        out.push_back({std::string("res/assets/slider/small/img_slider_") + k.name + ".png", knob(28, 16, k.base)});
+        out.push_back(
+            {std::string("res/assets/slider/normal/img_slider_") + k.name + ".png", knob(40, 24, k.base)});
+        out.push_back(
+            {std::string("res/assets/slider/small/img_slider_") + k.name + ".png", knob(28, 16, k.base)});
     }
     // Common.
     out.push_back(mdi_icon("res/common/img_back.png", 40, "arrow-left"));
@@ -258,7 +261,7 @@ std::vector<Image> ui_images() {
     out.push_back(mdi_icon("res/common/img_arrow_right.png", 48, "chevron-right", 2));
     out.push_back(mono("res/common/img_link.png", 24, [](QPainter& p) {
         p.translate(50, 50);
-        p.rotate(-45);
+        p.rotate(45);
         p.translate(-50, -50);
         mdi_glyph(p, "link-variant", full_box(4));
     }));
@@ -283,7 +286,7 @@ std::vector<Image> ui_images() {
     out.push_back(mdi_icon("res/media/png_icon_repeat_all.png", 40, "repeat"));
     out.push_back(mdi_icon("res/media/png_icon_repeat_one.png", 40, "repeat-once"));
     out.push_back(mdi_icon("res/media/img_bluetooth.png", 96, "bluetooth-audio"));
-    out.push_back(mdi_icon("res/media/img_record_small.png", 20, "record-rec", 0));
+    out.push_back(mdi_icon("res/media/img_record_small.png", 20, "record", 0));
     out.push_back(mono("res/media/img_coaxial.png", 96, coaxial));
     out.push_back(mono("res/media/img_usbaudio.png", 96, usb_audio));
     out.push_back(mono("res/media/img_optical.png", 96, optical));

@@ -3,6 +3,7 @@
 #include "platform/qt/host_services.h"
 #include "ui/framework/ui_util.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>

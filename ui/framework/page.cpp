@@ -8,7 +8,7 @@
 #include <QPointer>
 
 #include <array>
-#include <cstdio>
+#include "app/log.h"
 
 namespace {
 
@@ -34,11 +34,11 @@ void page_register(const PageInfo* info) {
     g_table.fill(PageInfo{});
     for (const PageInfo& p : g_pending) {
         if (p.id > PAGE_ID_MAX) {
-            std::printf("register page info bug!\n");
+            log_printf("register page info bug!\n");
             continue;
         }
         g_table[p.id] = p;
-        std::printf("register page: %s\n", p.name);
+        log_printf("register page: %s\n", p.name);
     }
     g_pending.clear();
     g_pending.shrink_to_fit();

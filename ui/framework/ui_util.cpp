@@ -1,5 +1,6 @@
 #include "ui/framework/ui_util.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -7,7 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
+#include "app/log.h"
 #include <utility>
 #include <vector>
 
@@ -361,7 +362,7 @@ void FlexLayout::setGeometry(const QRect& outer) {
     for (size_t ti = 0; ti < tracks.size(); ++ti) {
         auto& t = tracks[ti];
         int n = int(t.size());
-        std::vector<int> sizes(size_t(n));
+        std::vector<int> sizes(static_cast<size_t>(n));
         int used = 0, grow_sum = 0;
         for (int i = 0; i < n; ++i) {
             auto& p = t[size_t(i)];
@@ -494,7 +495,7 @@ void field_tag_set(const void* obj, int code) {
             return;
         }
     if (int(g_tags.size()) >= FIELD_TAG_CAPACITY) {
-        std::printf("bug: not enough space!\n");
+        log_printf("bug: not enough space!\n");
         return;
     }
     g_tags.emplace_back(obj, code);

@@ -12,6 +12,7 @@
 #include "ui/pages/device_list.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>

@@ -4,6 +4,7 @@
 #include "ui/framework/page.h"
 #include "ui/framework/ui_util.h"
 
+#include <QEvent>
 #include <QPointer>
 
 namespace {

@@ -58,6 +58,9 @@ public:
     void setName(const QString& t);
     void setNumber(const QString& t);
     void setNumberColor(QColor bg);  // layer pages colour the number label per strip kind
+    void setBackground(QColor c);    // default 0xFFFF; the layer page uses 0x3186
+    void setTextColor(QColor c);     // pan text and name
+    void setBorderVisible(bool on);  // 1 px frame (default on)
     void setMeters(int mode);        // 0 one, 1 two, 2 four
     int meterMode() const { return meter_mode_; }
     int meterCount() const { return static_cast<int>(meters_.size()); }
@@ -118,6 +121,8 @@ private:
     SourceMap* source_map_ = nullptr;
     QLabel* info_label_ = nullptr;
     int meter_mode_ = 0;
+    QColor bg_, number_color_;
+    bool border_ = true;
     Callback callback_;
 };
 

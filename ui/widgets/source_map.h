@@ -2,9 +2,11 @@
 // are shown only when their bit is set in a 64-bit strip mask.
 #pragma once
 
+#include <QColor>
 #include <QLabel>
 #include <QWidget>
 #include <cstdint>
+#include <vector>
 
 class SourceMap : public QWidget {
     Q_OBJECT
@@ -20,13 +22,19 @@ public:
     QLabel* label(int section, int index) const;
     uint32_t maskLo() const { return lo_; }
     uint32_t maskHi() const { return hi_; }
+    void setFrameStyle(int border_w, QColor c);  // the strip's picker frame
     QSize sizeHint() const override { return {128, 200}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
 
 private:
     QWidget* rows_[3];
     QLabel* titles_[3];
     std::vector<QLabel*> labels_[3];
     uint32_t lo_ = 0, hi_ = 0;
+    int border_w_ = 0;
+    QColor border_;
 };
 
 inline SourceMap* source_map_create(QWidget* parent) { return new SourceMap(parent); }

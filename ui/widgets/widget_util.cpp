@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QScroller>
+#include <algorithm>
 
 QString widget_image_path(const QString& path) {
     if (path.isEmpty()) return {};
@@ -28,4 +29,30 @@ void widget_restore_parent_scroll(ScrollSuspend& s) {
     for (auto& [p, type] : s.grabbed)
         if (p) QScroller::grabGesture(p, static_cast<QScroller::ScrollerGestureType>(type));
     s.grabbed.clear();
+}
+
+QString widget_css(const QColor& c) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+QImage widget_recolor(const QImage& src, const QColor& color, int recolor_opa, int zoom) {
+    if (src.isNull()) return {};
+    QImage img = src.convertToFormat(QImage::Format_ARGB32);
+    const int k = std::clamp(recolor_opa, 0, 255);
+    if (k > 0) {
+        for (int y = 0; y < img.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = line[x];
+                const int r = (qRed(p) * (255 - k) + color.red() * k) / 255;
+                const int g = (qGreen(p) * (255 - k) + color.green() * k) / 255;
+                const int b = (qBlue(p) * (255 - k) + color.blue() * k) / 255;
+                line[x] = qRgba(r, g, b, qAlpha(p));
+            }
+        }
+    }
+    if (zoom > 0 && zoom != 256)
+        img = img.scaled(img.width() * zoom / 256, img.height() * zoom / 256, Qt::KeepAspectRatio,
+                         Qt::SmoothTransformation);
+    return img;
 }

@@ -23,3 +23,8 @@ struct ScrollSuspend {
 };
 ScrollSuspend widget_suspend_parent_scroll(QWidget* w);
 void widget_restore_parent_scroll(ScrollSuspend& s);
+
+// "rgba(r, g, b, a)" for style sheets.
+QString widget_css(const QColor& c);
+// The image mixed towards `color` by recolor_opa/255, keeping its alpha; zoom 256 = 1:1.
+QImage widget_recolor(const QImage& src, const QColor& color, int recolor_opa, int zoom = 256);

@@ -1,0 +1,421 @@
+// The simulated mixer driven frame by frame: what it answers to each console command.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/config.h"
+#include "app/protocol/defaults.h"
+#include "app/protocol/link_frame.h"
+#include "sim/sim_mixer.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes frame(uint8_t cmd, const Bytes& payload) {
+    Bytes f(payload.size() + FRAME_OVERHEAD);
+    f.resize(frame_build(f.data(), f.size(), cmd, payload.data(), payload.size()));
+    return f;
+}
+
+Bytes text_payload(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+Bytes pairs(std::initializer_list<std::pair<uint16_t, uint16_t>> list) {
+    Bytes p;
+    for (auto [id, v] : list) {
+        p.push_back(static_cast<uint8_t>(id >> 8));
+        p.push_back(static_cast<uint8_t>(id));
+        p.push_back(static_cast<uint8_t>(v >> 8));
+        p.push_back(static_cast<uint8_t>(v));
+    }
+    return p;
+}
+
+Bytes payload_of(const SimFrame& f) {
+    return Bytes(f.begin() + 3, f.end() - 2);
+}
+
+std::string text_of(const SimFrame& f) {
+    Bytes p = payload_of(f);
+    return std::string(p.begin(), p.end());
+}
+
+uint16_t be16(const Bytes& p, size_t off) {
+    return static_cast<uint16_t>((p[off] << 8) | p[off + 1]);
+}
+
+class SimMixerTest : public ::testing::Test {
+protected:
+    SimMixer mixer;
+    uint32_t now = 5000;
+
+    SimOut send(uint8_t cmd, const Bytes& payload, bool serial = false) {
+        Bytes f = frame(cmd, payload);
+        SimOut out;
+        mixer.on_frame(f.data(), f.size(), now, out, serial);
+        for (const SimFrame& a : out) EXPECT_TRUE(frame_check(a.data(), a.size())) << "answer with a bad CRC";
+        return out;
+    }
+    // Frames of one command among the answers.
+    static std::vector<SimFrame> of(const SimOut& out, uint8_t cmd) {
+        std::vector<SimFrame> r;
+        for (const SimFrame& f : out)
+            if (f[2] == cmd) r.push_back(f);
+        return r;
+    }
+    SimOut poll_at(uint32_t t) {
+        now = t;
+        SimOut out;
+        mixer.poll(t, out);
+        return out;
+    }
+};
+
+TEST_F(SimMixerTest, HelloAnswerCarriesIdentityAndDeviceName) {
+    SimOut out = send(CMD_HELLO, {0});
+    ASSERT_EQ(out.size(), 1u);
+    Bytes p = payload_of(out[0]);
+    ASSERT_GE(out[0].size(), 10u); // the console ignores shorter hello answers
+    EXPECT_EQ(be16(p, 1), cfg::DEVICE_TYPE);
+    EXPECT_EQ(p[3], cfg::DEVICE_MODEL);
+    EXPECT_EQ(std::string(p.begin() + 5, p.end()), "TORVIKA Sim");
+
+    SimMixer odd({0xE002, 0x32, "Odd"});
+    Bytes f = frame(CMD_HELLO, {0});
+    SimOut o2;
+    odd.on_frame(f.data(), f.size(), 0, o2);
+    ASSERT_EQ(o2.size(), 1u);
+    EXPECT_EQ(payload_of(o2[0])[3], 0x32);
+}
+
+TEST_F(SimMixerTest, ReadAnswersPairsFromTheConsoleDefaults) {
+    std::vector<uint16_t> defaults(PARAM_COUNT);
+    defaults_fill(defaults.data(), defaults.size());
+    EXPECT_EQ(mixer.params(), defaults);
+
+    // 60 ids in one request: one answer of 60 pairs in request order; ids past 5940 are left out.
+    Bytes ids;
+    for (int i = 0; i < 59; ++i) {
+        uint16_t id = static_cast<uint16_t>(4600 + i);
+        ids.push_back(static_cast<uint8_t>(id >> 8));
+        ids.push_back(static_cast<uint8_t>(id));
+    }
+    ids.push_back(0x17); // 6000
+    ids.push_back(0x70);
+    SimOut out = send(CMD_PARAM_READ, ids);
+    ASSERT_EQ(out.size(), 1u);
+    Bytes p = payload_of(out[0]);
+    ASSERT_EQ(p.size(), 59u * 4);
+    for (int i = 0; i < 59; ++i) {
+        EXPECT_EQ(be16(p, i * 4), 4600 + i);
+        EXPECT_EQ(be16(p, i * 4 + 2), defaults[static_cast<size_t>(4600 + i)]);
+    }
+    EXPECT_EQ(be16(p, 34 * 4 + 2), 1200); // id 4634, the main fader
+}
+
+TEST_F(SimMixerTest, MeterWordsMoveAndStayInTheMetersRange) {
+    std::set<uint16_t> seen;
+    for (uint32_t t = 0; t < 4000; t += 50) {
+        uint16_t w = mixer.meter_word(2, t);
+        for (int8_t b : {static_cast<int8_t>(w & 0xFF), static_cast<int8_t>(w >> 8)}) {
+            EXPECT_GE(b, -60);
+            EXPECT_LE(b, 14);
+        }
+        seen.insert(w);
+    }
+    EXPECT_GT(seen.size(), 20u) << "meters must move like music, not stand still";
+    EXPECT_EQ(mixer.meter_word(100, 0), 0); // not a meter id
+    // Reads of meter ids answer the live word, not the stored value.
+    now = 1234;
+    SimOut out = send(CMD_PARAM_READ, {0x0B, 0x26}); // 2854
+    EXPECT_EQ(be16(payload_of(out[0]), 2), mixer.meter_word(2854, 1234));
+}
+
+TEST_F(SimMixerTest, WritesAreAppliedAndEchoedAsApplied) {
+    SimOut out = send(CMD_PARAM_WRITE, pairs({{4634, 900}, {6000, 1}, {100, 7}, {5291, 1}}));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0][2], CMD_PARAM_WRITE);
+    // id 6000 is not a parameter; the lock only changes with the password, so its echo carries
+    // the value the mixer keeps and the console's write stays unacknowledged.
+    EXPECT_EQ(payload_of(out[0]), pairs({{4634, 900}, {100, 7}, {5291, 0}}));
+    EXPECT_EQ(mixer.param(4634), 900);
+    EXPECT_EQ(mixer.param(100), 7);
+    EXPECT_FALSE(mixer.locked());
+}
+
+TEST_F(SimMixerTest, FactoryResetOnlyWithTheAgreedValue) {
+    mixer.set_param_quiet(4634, 10);
+    SimOut out = send(CMD_PARAM_WRITE, pairs({{55, 1}}));
+    EXPECT_EQ(mixer.param(4634), 10);
+    EXPECT_TRUE(of(out, CMD_TEXT_SET).empty());
+
+    mixer.set_password("secret");
+    out = send(CMD_PARAM_WRITE, pairs({{55, cfg::FACTORY_RESET_MAGIC}}));
+    EXPECT_EQ(mixer.param(4634), 1200);
+    EXPECT_EQ(mixer.password(), "123456");
+    auto texts = of(out, CMD_TEXT_SET);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(text_of(texts[0]), "CMD=RESET\nRESULT=OK\n");
+    // The console is made to read everything again by a report of the current scene.
+    SimOut rep = poll_at(now);
+    auto reports = of(rep, CMD_PARAM_REPORT);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(be16(payload_of(reports[0]), 0), SIM_PARAM_SCENE);
+}
+
+struct NameCase {
+    const char* name;
+    uint8_t cmd;
+    Bytes payload;
+    bool answered;
+    Bytes answer; // expected payload
+};
+
+TEST_F(SimMixerTest, NameGetAndSet) {
+    const NameCase cases[] = {
+        {"mode 1 get", CMD_MODE_NAME_GET, {1}, true, [] {
+             Bytes b{1};
+             std::string n = "Sunday Service";
+             b.insert(b.end(), n.begin(), n.end());
+             return b;
+         }()},
+        {"mode 0 is no mode", CMD_MODE_NAME_GET, {0}, false, {}},
+        {"mode 17 is no mode", CMD_MODE_NAME_GET, {17}, false, {}},
+        {"strip 63 get", CMD_STRIP_NAME_GET, {63}, true, {63, 'D', 'C', 'A', ' ', '8'}},
+        {"strip 64 is no strip", CMD_STRIP_NAME_GET, {64}, false, {}},
+        {"mode set answers the number", CMD_MODE_NAME_SET, {16, 'E', 'n', 'd'}, true, {16}},
+        {"strip set answers the number", CMD_STRIP_NAME_SET, {0, 'M', 'C'}, true, {0}},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimOut out = send(c.cmd, c.payload);
+        ASSERT_EQ(out.size(), c.answered ? 1u : 0u);
+        if (c.answered) {
+            EXPECT_EQ(out[0][2], c.cmd);
+            EXPECT_EQ(payload_of(out[0]), c.answer);
+        }
+    }
+    EXPECT_EQ(mixer.mode_name(16), "End");
+    EXPECT_EQ(mixer.strip_name(0), "MC");
+    // Stored cut to 31 bytes.
+    send(CMD_STRIP_NAME_SET, text_payload(std::string(1, '\x05') + std::string(40, 'x')));
+    EXPECT_EQ(mixer.strip_name(5), std::string(31, 'x'));
+}
+
+TEST_F(SimMixerTest, SceneCallAppliesAnswersAndReportsTheScene) {
+    SimOut out = send(CMD_SCENE_CALL, {3});
+    ASSERT_EQ(of(out, CMD_SCENE_CALL).size(), 1u);
+    EXPECT_EQ(payload_of(out[0]), Bytes{3});
+    EXPECT_EQ(mixer.param(SIM_PARAM_SCENE), 3);
+    EXPECT_EQ(mixer.param(4634), mixer.scene(3).values[4634]);
+    EXPECT_NE(mixer.param(4634), 1200);
+    auto rep = of(poll_at(now), CMD_PARAM_REPORT);
+    ASSERT_EQ(rep.size(), 1u);
+    EXPECT_EQ(payload_of(rep[0]), pairs({{SIM_PARAM_SCENE, 3}}));
+    EXPECT_TRUE(send(CMD_SCENE_CALL, {0}).empty());
+    EXPECT_TRUE(send(CMD_SCENE_CALL, {17}).empty());
+}
+
+TEST_F(SimMixerTest, SceneSaveThenCallRestoresTheSavedState) {
+    mixer.set_param_quiet(4634, 321);
+    send(CMD_STRIP_NAME_SET, {2, 'S', 'a', 'x'});
+    SimOut out = send(CMD_SCENE_SAVE, {9});
+    ASSERT_EQ(of(out, CMD_SCENE_SAVE).size(), 1u);
+    send(CMD_SCENE_CALL, {1});
+    EXPECT_NE(mixer.param(4634), 321);
+    EXPECT_NE(mixer.strip_name(2), "Sax");
+    send(CMD_SCENE_CALL, {9});
+    EXPECT_EQ(mixer.param(4634), 321);
+    EXPECT_EQ(mixer.strip_name(2), "Sax");
+}
+
+TEST_F(SimMixerTest, ReportsAreRetriedUntilEchoedAndNewerValuesWin) {
+    mixer.mixer_set(4634, 100);
+    auto first = of(poll_at(1000), CMD_PARAM_REPORT);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_TRUE(of(poll_at(1000 + SIM_REPORT_RETRY_MS - 1), CMD_PARAM_REPORT).empty());
+    EXPECT_EQ(of(poll_at(1000 + SIM_REPORT_RETRY_MS), CMD_PARAM_REPORT).size(), 1u);
+    // A newer value replaces the unacknowledged older one: a late retry can never undo it.
+    mixer.mixer_set(4634, 200);
+    SimOut again = poll_at(2000);
+    auto reports = of(again, CMD_PARAM_REPORT);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(payload_of(reports[0]), pairs({{4634, 200}}));
+    // The console's echo ends the retries.
+    SimOut none;
+    mixer.on_frame(reports[0].data(), reports[0].size(), 2001, none);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(mixer.pending_reports(), 0u);
+    EXPECT_EQ(mixer.stats().reports_acked, 1u);
+
+    // Never echoed: given up after the last try.
+    mixer.mixer_set(1, 1);
+    int sent = 0;
+    for (uint32_t t = 10000; t < 10000 + SIM_REPORT_RETRY_MS * (SIM_REPORT_TRIES + 3); t += 10)
+        sent += static_cast<int>(of(poll_at(t), CMD_PARAM_REPORT).size());
+    EXPECT_EQ(sent, SIM_REPORT_TRIES);
+    EXPECT_EQ(mixer.stats().reports_given_up, 1u);
+}
+
+TEST_F(SimMixerTest, SceneExportReadsValuesTextsAndName) {
+    mixer.scene_mut(4).values[5940] = 0xBEEF;
+    SimOut out = send(CMD_SCENE_VALUES_GET, {4, 60, 0x17, 0x10}); // start 5904
+    ASSERT_EQ(out.size(), 1u);
+    Bytes p = payload_of(out[0]);
+    ASSERT_EQ(p.size(), 4u + 120);
+    EXPECT_EQ(Bytes(p.begin(), p.begin() + 4), (Bytes{4, 60, 0x17, 0x10}));
+    EXPECT_EQ(be16(p, 4 + 2 * 36), 0xBEEF); // index 5940
+    EXPECT_EQ(be16(p, 4 + 2 * 37), 0);      // past the last id
+    // The export's last request (5941, 1) still gets its answer.
+    out = send(CMD_SCENE_VALUES_GET, {4, 1, 0x17, 0x35});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(payload_of(out[0]), (Bytes{4, 1, 0x17, 0x35, 0, 0}));
+
+    out = send(CMD_SCENE_TEXT_GET, {4, 0});
+    EXPECT_EQ(text_of(out[0]).substr(2), "Lead Vox");
+    out = send(CMD_SCENE_NAME_GET, {4});
+    EXPECT_EQ(text_of(out[0]).substr(1), "Theatre Act 1");
+    EXPECT_TRUE(send(CMD_SCENE_TEXT_GET, {4, 64}).empty());
+    EXPECT_TRUE(send(CMD_SCENE_VALUES_GET, {4, 61, 0, 0}).empty());
+}
+
+TEST_F(SimMixerTest, SceneImportIsCommittedOnlyByFinish) {
+    Bytes set{7, 2, 0x00, 0x0A, 0x12, 0x34, 0x56, 0x78};
+    SimOut out = send(CMD_SCENE_VALUES_SET, set);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(payload_of(out[0]), (Bytes{7, 2, 0x00, 0x0A}));
+    out = send(CMD_SCENE_TEXT_SET, {7, 3, 'K', 'i', 'c', 'k', '2'});
+    EXPECT_EQ(payload_of(out[0]), (Bytes{7, 3}));
+    out = send(CMD_SCENE_NAME_SET, {7, 'N', 'e', 'w'});
+    EXPECT_EQ(payload_of(out[0]), Bytes{7});
+    // Not yet visible: an interrupted import leaves the stored scene whole.
+    EXPECT_NE(mixer.scene(7).values[10], 0x1234);
+    EXPECT_NE(mixer.mode_name(7), "New");
+
+    out = send(CMD_SCENE_FINISH, {7});
+    EXPECT_EQ(payload_of(out[0]), Bytes{7});
+    EXPECT_EQ(mixer.scene(7).values[10], 0x1234);
+    EXPECT_EQ(mixer.scene(7).values[11], 0x5678);
+    EXPECT_EQ(mixer.scene(7).texts[3], "Kick2");
+    EXPECT_EQ(mixer.mode_name(7), "New");
+    // A repeated finish (its first answer was lost) is answered again and changes nothing.
+    EXPECT_EQ(send(CMD_SCENE_FINISH, {7}).size(), 1u);
+    // A values frame shorter than its count says is refused.
+    EXPECT_TRUE(send(CMD_SCENE_VALUES_SET, {7, 3, 0, 0, 1, 2}).empty());
+}
+
+struct TextCase {
+    const char* name;
+    uint8_t cmd;
+    std::string request;
+    std::string answer; // "" = no answer
+};
+
+TEST_F(SimMixerTest, TextCommands) {
+    const TextCase cases[] = {
+        {"device name and scene-key lock", CMD_TEXT_GET, "DEVNAME=\nCMD=SCENEKEYLOCK\nSCENEKEYLOCK=\n",
+         "DEVNAME=TORVIKA Sim\nCMD=SCENEKEYLOCK\nSCENEKEYLOCK=0\n"},
+        {"spaces and CR around keys", CMD_TEXT_GET, "  FW_VER =\r\nNOPE=\nLAYER=", "FW_VER=1.0.0\nLAYER=0\n"},
+        {"unknown keys only: no answer", CMD_TEXT_GET, "NOPE=\n", ""},
+        {"wrong old password", CMD_TEXT_SET, "CMD=CHGPWD\nPWD=000000\nNEWPWD=abc", "CMD=CHGPWD\nRESULT=FAIL\n"},
+        {"password change", CMD_TEXT_SET, "CMD=CHGPWD\nPWD=123456\nNEWPWD=abc", "CMD=CHGPWD\nRESULT=OK\n"},
+        {"lock with the old password fails", CMD_TEXT_SET, "CMD=CHGLOCK\nPWD=123456\nLOCK=ON",
+         "CMD=CHGLOCK\nRESULT=FAIL\n"},
+        {"lock", CMD_TEXT_SET, "CMD=CHGLOCK\nPWD=abc\nLOCK=ON", "CMD=CHGLOCK\nRESULT=OK\n"},
+        {"device name set is echoed first", CMD_TEXT_SET, "DEVNAME=Stage Left", "DEVNAME=Stage Left\n"},
+        {"wired settings, a bad address left out", CMD_TEXT_SET,
+         "ETH_DHCP=off\nETH_IP=10.0.0.300\nETH_NETMASK=255.255.255.0\n",
+         "ETH_DHCP=off\nETH_NETMASK=255.255.255.0\n"},
+        {"nothing acceptable: no answer", CMD_TEXT_SET, "ETH_IP=1.2.3\nFW_VER=9\n", ""},
+        {"read back", CMD_TEXT_GET, "DEVNAME=\nETH_IP=\nETH_DHCP=", "DEVNAME=Stage Left\nETH_IP=192.168.1.100\nETH_DHCP=off\n"},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto answers = of(send(c.cmd, text_payload(c.request)), c.cmd);
+        if (c.answer.empty()) {
+            EXPECT_TRUE(answers.empty());
+            continue;
+        }
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(text_of(answers[0]), c.answer);
+    }
+    EXPECT_EQ(mixer.password(), "abc");
+    EXPECT_TRUE(mixer.locked());
+    // The lock is reported so the console shows its lock screen.
+    auto rep = of(poll_at(now), CMD_PARAM_REPORT);
+    ASSERT_EQ(rep.size(), 1u);
+    EXPECT_EQ(payload_of(rep[0]), pairs({{SIM_PARAM_LOCK, 1}}));
+}
+
+TEST_F(SimMixerTest, LogMasksSecrets) {
+    std::string log;
+    mixer.set_log([&](const std::string& s) { log += s + "\n"; });
+    send(CMD_TEXT_SET, text_payload("CMD=CHGPWD\nPWD=123456\nNEWPWD=hunter22"));
+    send(CMD_TEXT_SET, text_payload("WIFI_MODE=sta\nSTA_SSID=Cafe\nSTA_KEY=topsecret"));
+    EXPECT_EQ(log.find("123456"), std::string::npos);
+    EXPECT_EQ(log.find("hunter22"), std::string::npos);
+    EXPECT_EQ(log.find("topsecret"), std::string::npos);
+    EXPECT_NE(log.find("STA_SSID=Cafe"), std::string::npos);
+}
+
+TEST_F(SimMixerTest, WifiListIsCountAndNulTerminatedNames) {
+    mixer.wifi_networks() = {"A", "咖啡"};
+    SimOut out = send(CMD_WIFI_LIST, {});
+    ASSERT_EQ(out.size(), 1u);
+    Bytes expect{2, 'A', 0};
+    std::string cafe = "咖啡";
+    expect.insert(expect.end(), cafe.begin(), cafe.end());
+    expect.push_back(0);
+    EXPECT_EQ(payload_of(out[0]), expect);
+    // A list too long for one frame is cut at a whole name and the count matches.
+    mixer.wifi_networks().assign(40, std::string(10, 'n'));
+    Bytes p = payload_of(send(CMD_WIFI_LIST, {})[0]);
+    EXPECT_EQ(p.size(), 1u + p[0] * 11u);
+    EXPECT_LE(p.size(), FRAME_MAX_PAYLOAD);
+}
+
+TEST_F(SimMixerTest, PanelLightsAndFadersAreAcknowledgedAsApplied) {
+    SimOut out = send(CMD_PANEL_LEDS, pairs({{157, 0x00FF}, {104 + 3, 0xC123}, {999, 1}}));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(payload_of(out[0]), pairs({{157, 0x00FF}, {107, 0x0123}}));
+    EXPECT_EQ(mixer.panel_light_word(0), 0x00FF);
+    EXPECT_EQ(mixer.panel_fader_position(3), 0x0123);
+}
+
+TEST_F(SimMixerTest, PanelEventsAreRetriedUntilEchoed) {
+    mixer.panel_key(51, true);
+    mixer.panel_fader(2, 800);
+    mixer.panel_encoder(0, -3);
+    auto ev = of(poll_at(100), CMD_PANEL_EVENT);
+    ASSERT_EQ(ev.size(), 3u);
+    EXPECT_EQ(payload_of(ev[0]), pairs({{1, 0x8000 | 51}}));
+    EXPECT_EQ(payload_of(ev[1]), pairs({{4, 800}}));
+    EXPECT_EQ(payload_of(ev[2]), pairs({{53, 0xFFFD}}));
+    for (const SimFrame& f : ev) {
+        SimOut o;
+        mixer.on_frame(f.data(), f.size(), 101, o);
+    }
+    EXPECT_TRUE(of(poll_at(100 + SIM_REPORT_RETRY_MS), CMD_PANEL_EVENT).empty());
+}
+
+TEST_F(SimMixerTest, SerialPingOnlyOnTheSerialLine) {
+    mixer.set_serial_ping(true);
+    SimOut out;
+    mixer.serial_poll(1000, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], (Bytes{0x80, 0x05, 0x06, 0x00, 0x00, 0x13, 0xC5}));
+    out.clear();
+    mixer.serial_poll(1500, out);
+    EXPECT_TRUE(out.empty()); // once a second
+    const Bytes answer{0x80, 0x07, 0x06, 0x00, 0x00, 0x00, 0x00, 0x7F, 0x13};
+    mixer.on_frame(answer.data(), answer.size(), 1600, out, true);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(mixer.serial_ping_answers(), 1u);
+}
+
+} // namespace
