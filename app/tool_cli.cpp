@@ -271,11 +271,14 @@ std::string one_line(std::string s) {
 class Output {
 public:
     explicit Output(bool json) : json_(json), obj_(json ? cJSON_CreateObject() : nullptr, cJSON_Delete) {}
+    // An id asked for twice is listed twice in plain text but once in JSON, where a key must be unique.
     void num(const std::string& key, double v) {
-        if (json_)
-            cJSON_AddItemToObject(obj_.get(), key.c_str(), cJSON_CreateNumber(v));
-        else
+        if (json_) {
+            if (!cJSON_GetObjectItemCaseSensitive(obj_.get(), key.c_str()))
+                cJSON_AddItemToObject(obj_.get(), key.c_str(), cJSON_CreateNumber(v));
+        } else {
             text_ += key + ": " + std::to_string(static_cast<long long>(v)) + "\n";
+        }
     }
     void str(const std::string& key, const std::string& v) {
         if (json_)
@@ -312,19 +315,31 @@ private:
     std::string text_;
 };
 
-void load_id_names(const Args& args) {
+bool readable(const char* path) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (f) std::fclose(f);
+    return f != nullptr;
+}
+
+// A header named with --ids must be readable; the usual places are only tried. A header that is
+// readable but not a valid id list gives no names ("ID_UNDEF"), as in the console.
+bool load_id_names(const Args& args, Failure* f) {
     id_names_reset();
     if (args.ids) {
-        id_names_load(args.ids->c_str()); // reports an unreadable file itself
-        return;
+        if (!readable(args.ids->c_str())) {
+            f->message = "cannot read id header '" + *args.ids + "'";
+            return false;
+        }
+        id_names_load(args.ids->c_str());
+        return true;
     }
     for (const char* place : ID_HEADER_PLACES) {
-        if (std::FILE* f = std::fopen(place, "rb")) {
-            std::fclose(f);
+        if (readable(place)) {
             id_names_load(place);
-            return;
+            break;
         }
     }
+    return true;
 }
 
 bool write_preset(const std::string& path) {
@@ -342,8 +357,8 @@ bool write_preset(const std::string& path) {
 } // namespace
 
 int tool_cli_run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i] && (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)) {
+    for (int i = 1; i < argc && argv[i] && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             out << USAGE << "\n";
             return TOOL_OK;
         }
@@ -359,7 +374,10 @@ int tool_cli_run(int argc, const char* const* argv, std::ostream& out, std::ostr
     if (args.lang) tr_set_language(args.lang->c_str());
     strips_init();
     param_attrs_init();
-    load_id_names(args);
+    if (!load_id_names(args, &failure)) {
+        err << "torvika-tool: " << failure.message << "\n";
+        return TOOL_BAD_ARGS;
+    }
     const auto& defaults = default_values();
 
     // Every id is resolved before anything is printed, so a bad argument prints nothing on out.

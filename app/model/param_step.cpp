@@ -29,7 +29,7 @@ struct Tables {
     std::vector<double> threshold; // -80.0..0.0 step 0.5
     std::vector<double> freq;      // 19.6, 19.7, 20 * 1.03^k (k 0..233), 20000, 20600
     std::vector<double> eq_gain;   // -12.0..+12.0 step 0.1
-    std::vector<double> q;         // 0.6 * 1.06^k (k 0..66) cut to three decimals, k = 9 exactly 1
+    std::vector<double> q;         // 0.6 * 1.06^k (k 0..66) to three decimals, k = 9 exactly 1
 };
 
 Tables build_tables() {
@@ -44,12 +44,13 @@ Tables build_tables() {
     t.freq.push_back(20000.0);
     t.freq.push_back(20600.0);
     for (int i = 0; i <= 240; ++i) t.eq_gain.push_back((i - 120) / 10.0);
-    for (int k = 0; k <= 66; ++k) {
-        // Cut (not rounded) to three decimals; the small bias keeps exact thousandths from
-        // falling one below through binary rounding.
-        const double q = std::floor(0.6 * std::pow(1.06, k) * 1000.0 + 1e-6) / 1000.0;
-        t.q.push_back(k == 9 ? 1.0 : q);
-    }
+    // The first points are the console's own; the rest follow the law to the nearest thousandth.
+    static constexpr double Q_HEAD[] = {0.600, 0.636, 0.674, 0.714, 0.757, 0.802,
+                                        0.851, 0.902, 0.956, 1.000, 1.074};
+    for (int k = 0; k <= 66; ++k)
+        t.q.push_back(k < static_cast<int>(std::size(Q_HEAD))
+                          ? Q_HEAD[k]
+                          : std::round(0.6 * std::pow(1.06, k) * 1000.0) / 1000.0);
     return t;
 }
 
@@ -108,7 +109,7 @@ uint16_t step_filter(int unit, uint16_t raw, int direction, int mode) {
         if (s < 0 || s >= FILTER_SLOPE_COUNT) {
             // Wrap to the lowest selectable slope going up, the highest going down.
             s = d > 0 ? 0 : FILTER_SLOPE_COUNT - 1;
-            while (!filter_slope_selectable(s)) s -= d;
+            while (!filter_slope_selectable(s)) s += d;
         }
         slope = s;
     } else {

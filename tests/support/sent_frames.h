@@ -1,5 +1,6 @@
 // Captures every frame the console hands to link_send (through the link's send tap), so tests
-// can check what would go to the mixer without sockets. Installs the tap for its lifetime.
+// can check what would go to the mixer without sockets. Installs the tap for its lifetime; create it
+// after link_reset(), which removes any tap.
 #pragma once
 
 #include <cstddef>

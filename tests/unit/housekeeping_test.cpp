@@ -22,6 +22,8 @@ protected:
     bool player_current = false;
 
     void SetUp() override {
+        calls.clear();
+        link_states.clear();
         app_core_init();
         ui_hooks_reset();
         AppCoreOps& ops = app_core_ops();
@@ -122,8 +124,6 @@ TEST_F(Housekeeping, EachComeBackSyncsUnlessNoReconnect) {
         }
         EXPECT_EQ(count("hello"), 3);
         EXPECT_EQ(count("sync"), row.syncs_after_two_comebacks);
-        calls.clear();
-        link_states.clear();
     }
 }
 
@@ -203,7 +203,6 @@ TEST_F(Housekeeping, Heartbeats) {
         EXPECT_EQ(count("req 1"), row.lock_request ? 1 : 0);
         EXPECT_EQ(count("range 5279-5292"), row.status_requests ? 1 : 0);
         EXPECT_EQ(count("req 5280"), row.status_requests ? 1 : 0);
-        calls.clear();
     }
 }
 

@@ -6,7 +6,8 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
-#include <list>
+#include <memory>
+#include <vector>
 
 class QVariantAnimation;
 
@@ -43,6 +44,9 @@ public:
     int contentHeight() const { return count() * row_h_; }
     int minScroll() const;  // the most negative scroll that keeps the last page filled
     bool animating() const;
+    int animationTarget() const;     // where the running spring or coast ends
+    int animationDuration() const;   // ms
+    void finishAnimation();          // jumps to the end (tests)
     int rowsDrawnLastPaint() const { return rows_drawn_; }
     // Drag threshold in px before a press becomes a drag (the input device's scroll limit).
     void setScrollLimit(int px) { scroll_limit_ = px; }
@@ -61,9 +65,13 @@ protected:
 private:
     void animateTo(int target, int ms);
     void coast(int velocity);
+    void settle();
     void stopAnimation();
 
-    std::list<FileListRow> items_;
+    int indexOf(const FileListRow* r) const;
+
+    std::vector<std::unique_ptr<FileListRow>> items_;
+    mutable int next_hint_ = 0;
     int row_h_ = 0;
     int scroll_ = 0, scroll_at_press_ = 0;
     bool drag_active_ = false;

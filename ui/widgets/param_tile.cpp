@@ -10,7 +10,7 @@
 QString widget_truncate(const QString& s, int max_chars) {
     const auto ucs4 = s.toUcs4();
     if (ucs4.size() <= max_chars) return s;
-    return QString::fromUcs4(ucs4.constData(), max_chars);
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(ucs4.constData()), max_chars);
 }
 
 ParamTile::ParamTile(QWidget* parent) : QWidget(parent), title_color_(color565(0xFFFF)) {

@@ -22,6 +22,8 @@ public:
     int armAngle() const { return arm_angle_; }    // 0.1 degree, 3400 off the record, 3600 on it
     bool spinning() const;                         // the spin timer runs
     void tick();                                   // the spin timer's step
+    bool armMoving() const;
+    void finishAnimation();  // jumps the arm to the end of its swing (tests)
     QSize sizeHint() const override { return {96, 96}; }
 
 protected:

@@ -1,0 +1,160 @@
+// The console core and the simulator in one process: the simulator on its own thread and
+// loopback socket, the console's real transport, datacenter and dispatcher on this thread, run
+// by a main loop of the console's shape (wait at most 20 ms on the wake-up semaphore, then
+// link_poll). Real time: the simulator keeps its own clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <chrono>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/app_core.h"
+#include "app/log.h"
+#include "app/model/lang.h"
+#include "app/model/strips.h"
+#include "app/protocol/datacenter.h"
+#include "app/protocol/defaults.h"
+#include "app/protocol/dispatch.h"
+#include "app/protocol/link_frame.h"
+#include "app/protocol/transport.h"
+#include "app/protocol/ui_hooks.h"
+#include "platform/qt/host_services.h"
+#include "sim/sim_server.h"
+
+inline bool sim_is_meter(ParamId id) {
+    return (id >= 2 && id <= 52) || (id >= 2854 && id <= 2879);
+}
+
+inline SimServerConfig rig_sim_config(bool tcp = false) {
+    SimServerConfig c;
+    c.bind_addrs = {"127.0.0.1"};
+    c.port = 0; // any free port; the console is pointed at it
+    c.tcp = tcp;
+    c.tcp_port = 0;
+    return c;
+}
+
+class ConsoleSimRig {
+public:
+    explicit ConsoleSimRig(SimServerConfig config = rig_sim_config(), SimMixer mixer = SimMixer(),
+                           int32_t type = LINK_UDP)
+        : sim(config, std::move(mixer)) {
+        std::string err;
+        started = sim.start(&err);
+        EXPECT_TRUE(started) << err;
+        link_reset();
+        app_core_init();
+        ui_hooks_reset();
+        dispatch_reset();
+        strips_init();
+        lang_init();
+        defaults_init();
+        dc_env_reset();
+        dc_init();
+        log_set_sink([this](std::string_view s) { log += s; });
+        loop_sem = sem_create();
+        ui_hooks().home_page_exists = [] { return true; };
+        link_set_send_tap([this](const uint8_t* b, size_t n) { sent.emplace_back(b, b + n); });
+        link_type = type;
+        link_ports().udp = sim.udp_port();
+        if (config.tcp) link_ports().tcp = config.tcp_port;
+        device_ip = inet_addr("127.0.0.1");
+        link_open();
+    }
+    ~ConsoleSimRig() {
+        link_close();
+        link_reset();
+        sim.stop();
+        log_set_sink(nullptr);
+        ui_hooks_reset();
+        dispatch_reset();
+        sem_destroy(loop_sem);
+        loop_sem = nullptr;
+    }
+
+    // The console's main loop until pred holds or ms pass. Returns pred's last value.
+    bool run_until(const std::function<bool()>& pred, uint32_t ms) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            sem_wait(loop_sem, 20);
+            link_poll();
+            if (pred()) return true;
+        }
+        return pred();
+    }
+    void run_for(uint32_t ms) {
+        run_until([] { return false; }, ms);
+    }
+
+    // Gives every parameter of the simulator a value other than its default (the lock stays off),
+    // so that a value equal to the simulator's can only have come over the link.
+    void scramble_sim(uint32_t seed) {
+        sim.with_mixer([&](SimMixer& m) {
+            std::mt19937 rng(seed);
+            for (ParamId id = 0; id < PARAM_COUNT; ++id) {
+                if (id == SIM_PARAM_LOCK || id == SIM_PARAM_FACTORY_RESET) continue;
+                uint16_t v;
+                do v = static_cast<uint16_t>(rng()); while (v == dc_default(id));
+                m.set_param_quiet(id, v);
+            }
+        });
+    }
+
+    // Starts a full synchronisation as CONNECT does and runs until the read has finished and all
+    // 16 mode names and 64 strip names equal the simulator's. false on time-out.
+    bool full_sync(uint32_t ms) {
+        dc_request_all();
+        return run_until([this] { return dc_read_finished() && !dc_read_any() && names_match(); }, ms);
+    }
+    bool names_match() {
+        return sim.with_mixer([](SimMixer& m) {
+            for (int n = 1; n <= 16; ++n)
+                if (m.mode_name(n) != mode_name_get(n)) return false;
+            for (int n = 0; n < 64; ++n)
+                if (m.strip_name(n) != strip_name_get(n)) return false;
+            return true;
+        });
+    }
+
+    struct Compare {
+        int equal = 0, stale = 0, wrong = 0; // stale: still the default (never arrived)
+    };
+    // Every non-meter value of the console against the simulator's.
+    Compare compare_values() {
+        Compare c;
+        std::vector<uint16_t> mine = sim.with_mixer([](SimMixer& m) { return m.params(); });
+        for (ParamId id = 0; id < PARAM_COUNT; ++id) {
+            if (sim_is_meter(id)) continue;
+            if (dc_get(id) == mine[id])
+                ++c.equal;
+            else if (dc_get(id) == dc_default(id))
+                ++c.stale;
+            else
+                ++c.wrong;
+        }
+        return c;
+    }
+
+    std::vector<std::vector<uint8_t>> sent_cmd(uint8_t cmd) const {
+        std::vector<std::vector<uint8_t>> out;
+        for (const auto& f : sent)
+            if (f.size() > 2 && f[2] == cmd) out.push_back(f);
+        return out;
+    }
+    bool sent_text(uint8_t cmd, const std::string& text) const {
+        for (const auto& f : sent_cmd(cmd))
+            if (std::string(f.begin() + 3, f.end() - 2) == text) return true;
+        return false;
+    }
+
+    SimServer sim;
+    bool started = false;
+    std::vector<std::vector<uint8_t>> sent;
+    std::string log;
+};
