@@ -122,6 +122,40 @@ struct UnitRow {
 };
 inline constexpr int UNIT_ROW_COUNT = 46;
 
+// Unit rows by what they hold (the numbers are the rows of the unit table).
+inline constexpr int UNIT_RAW = 0;
+inline constexpr int UNIT_SWITCH = 1;
+inline constexpr int UNIT_PAN = 2;        // raw 0..200, 100 = centre
+inline constexpr int UNIT_GAIN = 3;       // preamp gain 0..60
+inline constexpr int UNIT_GATE_DB = 5;    // raw = -dB
+inline constexpr int UNIT_CHOICE = 8;     // one of 2, 4, 6, 8, 16, 32
+inline constexpr int UNIT_THRESHOLD = 10; // sign-and-magnitude tenths of dB
+inline constexpr int UNIT_ATTACK = 11;
+inline constexpr int UNIT_RATIO = 12; // tenths: 40 is 1:4
+inline constexpr int UNIT_RELEASE = 13;
+inline constexpr int UNIT_GAIN_DB = 14;
+inline constexpr int UNIT_LEVEL = 15;      // fader level word
+inline constexpr int UNIT_SEND_LEVEL = 16; // send level word (bit 15 = P mark)
+inline constexpr int UNIT_CUE = 17;
+inline constexpr int UNIT_HPF_CODE = 18;
+inline constexpr int UNIT_LPF_CODE = 19;
+inline constexpr int UNIT_HPF_FREQ = 20;
+inline constexpr int UNIT_LPF_FREQ = 21;
+inline constexpr int UNIT_EQ_FREQ = 22;
+inline constexpr int UNIT_EQ_GAIN = 23; // raw 500 = 0 dB, tenths
+inline constexpr int UNIT_EQ_Q = 24;    // hundredths
+inline constexpr int UNIT_GEQ_FREQ = 25;
+inline constexpr int UNIT_GEQ_GAIN = 26;
+inline constexpr int UNIT_GEQ_Q = 27;
+inline constexpr int UNIT_FX_TYPE = 28;
+inline constexpr int UNIT_FX_PARAM1 = 29;
+inline constexpr int UNIT_FX_PARAM2 = 30;
+inline constexpr int UNIT_FX_PROGRAM = 33;
+inline constexpr int UNIT_DELAY = 39;    // tenths of ms
+inline constexpr int UNIT_POLARITY = 40; // 0 = reversed
+inline constexpr int UNIT_OFF_1_3 = 41;
+inline constexpr int UNIT_PERCENT = 44;
+
 // Row n, or row 0 for an empty row and for n outside 0..45.
 const UnitRow& unit_row(int n);
 const UnitRow& param_unit_row(ParamId id);

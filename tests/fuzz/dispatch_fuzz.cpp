@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/app_core.h"
+#include "app/log.h"
 #include "app/model/lang.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
@@ -12,7 +13,6 @@
 #include "app/protocol/dispatch.h"
 #include "app/protocol/link_frame.h"
 #include "app/protocol/transport.h"
-#include "app/log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {

@@ -181,6 +181,7 @@ TEST_F(PageTree, ShowingTheCurrentPageAgainIsSilent) {
 
 TEST_F(PageTree, OpenDownAPathSwitchesEveryHostTopDown) {
     page_open(root, uint16_t(11));
+    for (auto& e : g_events) printf("EV %s\n", e.c_str());
     // Searching created input and its sub-page hidden (create 11 happens inside input's
     // create, which autoshows it); then the path is switched top-down.
     std::vector<std::string> after_create;

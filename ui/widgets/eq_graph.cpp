@@ -217,6 +217,18 @@ void EqGraph::setFill(bool on) {
     update();
 }
 
+static EqFilter* new_filter(EqGraph* g, int kind, int number, double freq, double gain, double q, int code) {
+    auto* f = new EqFilter;
+    f->graph = g;
+    f->kind = kind;
+    f->number = number;
+    f->freq = freq;
+    f->gain = gain;
+    f->q = q;
+    f->type_code = code;
+    return f;
+}
+
 static void store_filter(EqFilter* f) {
     f->freq_c = std::lround(f->freq * 100);
     f->gain_c = std::lround(f->gain * 100);
@@ -225,7 +237,7 @@ static void store_filter(EqFilter* f) {
 
 EqFilter* EqGraph::addHpf(double freq, int type_code) {
     if (hpf_) return nullptr;
-    hpf_ = new EqFilter{this, EQ_HPF, 0, freq, 0, 0.707, type_code};
+    hpf_ = new_filter(this, EQ_HPF, 0, freq, 0, 0.707, type_code);
     store_filter(hpf_);
     filterChanged(hpf_);
     return hpf_;
@@ -233,14 +245,14 @@ EqFilter* EqGraph::addHpf(double freq, int type_code) {
 
 EqFilter* EqGraph::addLpf(double freq, int type_code) {
     if (lpf_) return nullptr;
-    lpf_ = new EqFilter{this, EQ_LPF, 1, freq, 0, 0.707, type_code};
+    lpf_ = new_filter(this, EQ_LPF, 1, freq, 0, 0.707, type_code);
     store_filter(lpf_);
     filterChanged(lpf_);
     return lpf_;
 }
 
 EqFilter* EqGraph::addBand(double freq, double gain, double q) {
-    auto* b = new EqFilter{this, EQ_BAND, ++band_seq_, freq, gain, q, 0};
+    auto* b = new_filter(this, EQ_BAND, ++band_seq_, freq, gain, q, 0);
     store_filter(b);
     bands_.push_back(b);
     filterChanged(b);

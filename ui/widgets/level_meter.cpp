@@ -40,8 +40,9 @@ void LevelMeter::setRange(int min, int max) {
     max_ = max;
     value_ = std::clamp(value_, min_, max_);
     const int span = max - min;
-    yellow_from_ = span * 7 / 12;
-    red_from_ = span * 11 / 12;
+    // Offset by the minimum so the zones stay inside any range (for 0..N it is span * 7/12).
+    yellow_from_ = min + span * 7 / 12;
+    red_from_ = min + span * 11 / 12;
     update();
 }
 

@@ -12,15 +12,37 @@ QString widget_image_path(const QString& path) {
     return path;
 }
 
+namespace {
+
+// The gesture ids Qt registered for the scroller gesture kinds, learnt once from a scratch widget:
+// grabbedGesture() reports the id, grabGesture() wants the kind back.
+QScroller::ScrollerGestureType scroller_kind_of(Qt::GestureType id) {
+    static const auto table = [] {
+        std::vector<std::pair<Qt::GestureType, QScroller::ScrollerGestureType>> t;
+        QWidget scratch;
+        for (auto k : {QScroller::TouchGesture, QScroller::LeftMouseButtonGesture, QScroller::MiddleMouseButtonGesture,
+                       QScroller::RightMouseButtonGesture}) {
+            t.emplace_back(QScroller::grabGesture(&scratch, k), k);
+            QScroller::ungrabGesture(&scratch);
+        }
+        return t;
+    }();
+    for (auto& [gid, kind] : table)
+        if (gid == id) return kind;
+    return QScroller::LeftMouseButtonGesture;
+}
+
+}  // namespace
+
 ScrollSuspend widget_suspend_parent_scroll(QWidget* w) {
     ScrollSuspend s;
     for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget()) {
         if (!QScroller::hasScroller(p)) continue;
         const auto type = QScroller::grabbedGesture(p);
-        if (type == Qt::CustomGesture) continue;
+        if (type == Qt::GestureType(0)) continue;  // a scroller that is not grabbing
         QScroller::scroller(p)->stop();
         QScroller::ungrabGesture(p);
-        s.grabbed.emplace_back(p, static_cast<int>(type));
+        s.grabbed.emplace_back(p, static_cast<int>(scroller_kind_of(type)));
     }
     return s;
 }
