@@ -155,39 +155,6 @@ void link_wakeup() {
     if (loop_sem) sem_post(loop_sem);
 }
 
-uint32_t parse_number(const char* text) {
-    if (!text) return 0;
-    while (*text && std::isspace(static_cast<unsigned char>(*text))) ++text;
-    if (!*text) return 0;
-    bool all_digits = true;
-    for (const char* p = text; *p; ++p)
-        if (!std::isdigit(static_cast<unsigned char>(*p))) all_digits = false;
-    uint64_t v = 0;
-    if (all_digits) {
-        for (const char* p = text; *p; ++p) {
-            v = v * 10 + uint64_t(*p - '0');
-            if (v > 0xFFFFFFFFu) return 0;
-        }
-        return uint32_t(v);
-    }
-    const char* p = text;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) p += 2;
-    if (!*p) return 0;
-    for (; *p; ++p) {
-        int c = std::tolower(static_cast<unsigned char>(*p));
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else
-            return 0;
-        v = v * 16 + uint64_t(d);
-        if (v > 0xFFFFFFFFu) return 0;
-    }
-    return uint32_t(v);
-}
-
 std::string app_version_from_date(const char* build_date) {
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};

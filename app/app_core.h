@@ -71,9 +71,8 @@ bool full_sync_pending();
 // Releases loop_sem (transport reader threads, dispatch).
 void link_wakeup();
 
-// Decimal when every character is a digit, else hexadecimal with an optional "0x"; 0 for an
-// empty text, trailing characters or overflow. Leading white space is skipped.
-uint32_t parse_number(const char* text);
+// parse_number (identity codes, decimal or hex) lives with the other text-to-number code.
+#include "app/model/number_text.h"
 
 // "v1.0.YY.MMDD" from the build date; app_version_from_date takes a date text as __DATE__
 // writes it ("Mmm dd yyyy"); an unknown month counts as 1.

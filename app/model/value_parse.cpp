@@ -18,6 +18,8 @@ namespace {
 // Texts longer than this are no typed value. The limit also bounds the regular-expression
 // engine's recursion, which grows with the text length.
 constexpr size_t RE_MAX_TEXT = 256;
+// More groups than any value pattern needs means a malformed pattern.
+constexpr int RE_MAX_GROUPS = 100;
 
 // Compiled patterns, kept per thread: compiling is far dearer than matching.
 const std::regex* compiled(const char* pattern) {
@@ -140,6 +142,7 @@ int re_match(const char* pattern, const char* text, size_t text_length, ReCaptur
     const std::regex* re = compiled(pattern);
     if (!re) return RE_BAD_PATTERN;
     const int groups = static_cast<int>(re->mark_count());
+    if (groups > RE_MAX_GROUPS) return RE_BAD_PATTERN;
     if (groups > 0 && (!captures || capture_count < groups)) return RE_TOO_FEW_CAPTURES;
     std::cmatch m;
     if (!std::regex_search(text, text + text_length, m, *re)) return RE_NO_MATCH;

@@ -26,12 +26,15 @@ bool parse_freq(const char* text, float* out);  // "100", "off", "100Hz", "2.5k"
 // it, limited to the range of long.
 bool parse_int_text(const char* text, long* value = nullptr);
 
-// A dotted IPv4 address of four numbers below 256 (at most 15 characters are looked at).
+// A dotted IPv4 address: exactly four parts of one to three decimal digits, each at most 255,
+// nothing else (no sign, space or trailing text; 15 characters at most).
 bool is_ipv4_text(const char* text);
 
 // Pattern matching for the parsers (ECMAScript regular expressions, searched from the start of
 // the text). Returns the number of characters from the start of the text to the end of the
-// match, or a negative code: RE_NO_MATCH, RE_BAD_PATTERN, RE_TOO_FEW_CAPTURES.
+// match, or a negative code: RE_NO_MATCH (also for a text longer than 256 characters, which is
+// no typed value), RE_BAD_PATTERN, RE_TOO_FEW_CAPTURES. Unmatched optional groups get a null
+// start. flags: none are defined; pass 0.
 struct ReCapture {
     const char* start;
     int length;

@@ -26,7 +26,7 @@ inline constexpr int DC_SCENE_GAP = 100; // passes between two scene call/save a
 
 // What the datacenter needs from the rest of the console. Start-up (and tests) fill this in;
 // every entry is optional. The debug options no_spectrum_sync and trace_writes are read from
-// app/cmdline.h at the moment they matter.
+// app/app_core.h at the moment they matter.
 struct DcEnv {
     // True while the screen lock is shown; meter words are not read then.
     std::function<bool()> screen_locked;
@@ -98,6 +98,7 @@ void dc_mode_name_set_acked(int n);
 void dc_strip_name_set_acked(int n);
 // Scene call answered with scene n. When n is the pending call: the call ends, scene_call_done is
 // set, every parameter is read again (dc_complete and read_finished cleared) and true is returned.
+// (The dispatcher writes the log lines of both answers.)
 bool dc_scene_call_answered(int n);
 // Scene saved: the pending save ends and scene_save_done is set.
 void dc_scene_save_answered();

@@ -1,5 +1,5 @@
-// A clean datacenter for each test: model tables built, defaults loaded, queues empty, no hooks,
-// and a record of every parameter and name the datacenter announces to the pages.
+// A clean datacenter for each test: model tables built, defaults loaded, queues empty, no hooks, and a record
+// of every parameter and name the datacenter announces to the pages.
 #pragma once
 
 #include <cstdint>

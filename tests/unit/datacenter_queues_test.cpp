@@ -416,7 +416,6 @@ TEST_F(DcQueueTest, SceneCallAnswerEndsTheCallAndRereadsEverything) {
     EXPECT_TRUE(dc_read_pending(0));
     EXPECT_TRUE(dc_read_pending(2)); // the call is over: meters are read again
     EXPECT_TRUE(dc_read_pending(5940));
-    EXPECT_NE(env.log.find("call scene 5 success!\n"), std::string::npos);
 }
 
 TEST_F(DcQueueTest, SceneSaveWaitsForTheOneInFlight) {
@@ -430,7 +429,6 @@ TEST_F(DcQueueTest, SceneSaveWaitsForTheOneInFlight) {
     dc_scene_save_answered();
     EXPECT_TRUE(scene_save_done());
     EXPECT_EQ(scene_save_pending_get(), 0);
-    EXPECT_NE(env.log.find("save scene success!"), std::string::npos);
     scene_save(3);
     EXPECT_EQ(scene_save_pending_get(), 3);
     EXPECT_FALSE(scene_save_done());

@@ -239,6 +239,9 @@ TEST(ReMatch, RejectsMalformedPatternsAndShortCaptureArrays) {
     for (const char* bad : {"(", "[a-", "*a", "a{2", "\\"})
         EXPECT_EQ(re_match(bad, "a", 1, caps, 1, 0), RE_BAD_PATTERN) << bad;
     EXPECT_EQ(re_match("^(a)(b)", "ab", 2, caps, 1, 0), RE_TOO_FEW_CAPTURES);
+    std::string many;
+    for (int i = 0; i < 101; ++i) many += "(a)";
+    EXPECT_EQ(re_match(many.c_str(), "a", 1, caps, 1, 0), RE_BAD_PATTERN);
     EXPECT_EQ(re_match("^(a)", "a", 1, nullptr, 0, 0), RE_TOO_FEW_CAPTURES);
 }
 

@@ -87,24 +87,24 @@ TEST(FaderLaw, LayoutOfTrackTicksAndTravel) {
 TEST_F(FaderTest, SetDbStoresWithoutSignalAndMovesTheDrawnKnob) {
     Fader f;
     f.resize(130, 300);
-    int signals = 0;
-    QObject::connect(&f, &Fader::valueChanged, [&] { ++signals; });
+    int emitted = 0;
+    QObject::connect(&f, &Fader::valueChanged, [&] { ++emitted; });
     const int cx = f.faderGeometry().track_centre_x;
 
     f.setDb(-200);
     EXPECT_FLOAT_EQ(f.db(), -200.0f);
     QImage img = render(&f);
     // The drawn knob (grey gradient) covers the bottom of the travel and leaves the top white.
-    EXPECT_NE(img.pixelColor(cx - 10, f.travelBottom()), QColor(Qt::white));
-    EXPECT_EQ(img.pixelColor(cx - 10, f.travelTop()), QColor(Qt::white));
+    EXPECT_NE(img.pixelColor(cx - 5, f.travelBottom()), QColor(Qt::white));
+    EXPECT_EQ(img.pixelColor(cx - 5, f.travelTop()), QColor(Qt::white));
 
     f.setDb(12);
     EXPECT_FLOAT_EQ(f.db(), 12.0f);
     EXPECT_EQ(f.valueInt(), 12);
     img = render(&f);
-    EXPECT_EQ(img.pixelColor(cx - 10, f.travelBottom()), QColor(Qt::white));
-    EXPECT_NE(img.pixelColor(cx - 10, f.travelTop()), QColor(Qt::white));
-    EXPECT_EQ(signals, 0);
+    EXPECT_EQ(img.pixelColor(cx - 5, f.travelBottom()), QColor(Qt::white));
+    EXPECT_NE(img.pixelColor(cx - 5, f.travelTop()), QColor(Qt::white));
+    EXPECT_EQ(emitted, 0);
 }
 
 TEST_F(FaderTest, DragFromTheKnobReachesBothEndsOfTheLaw) {
@@ -140,8 +140,8 @@ TEST_F(FaderTest, PressBesideTheKnobNeitherJumpsNorDrags) {
     Fader f;
     f.resize(130, 300);
     f.setDb(-10);
-    int signals = 0;
-    QObject::connect(&f, &Fader::valueChanged, [&] { ++signals; });
+    int emitted = 0;
+    QObject::connect(&f, &Fader::valueChanged, [&] { ++emitted; });
     const QRect k = f.knobRect();
     const QPoint above(k.center().x(), k.top() - 20);
     press(&f, above);
@@ -149,7 +149,7 @@ TEST_F(FaderTest, PressBesideTheKnobNeitherJumpsNorDrags) {
     move_to(&f, QPoint(above.x(), 0));
     release(&f, QPoint(above.x(), 0));
     EXPECT_FLOAT_EQ(f.db(), -10.0f);
-    EXPECT_EQ(signals, 0);
+    EXPECT_EQ(emitted, 0);
     // The knob's edges count as the knob.
     press(&f, QPoint(k.left() + k.width(), k.top()));
     EXPECT_TRUE(f.dragging());
@@ -206,6 +206,7 @@ TEST_F(FaderTest, DragHoldsTheParentScrollAreaStill) {
     f->resize(130, 600);
     area.setWidget(f);
     area.resize(200, 300);
+    show_now(&area);
     QScroller::grabGesture(area.viewport(), QScroller::LeftMouseButtonGesture);
     const Qt::GestureType grabbed = QScroller::grabbedGesture(area.viewport());
     ASSERT_NE(grabbed, Qt::GestureType(0));
@@ -213,6 +214,7 @@ TEST_F(FaderTest, DragHoldsTheParentScrollAreaStill) {
     f->setDb(-120);
     const QPoint knob = f->knobRect().center();
     press(f, knob);
+    ASSERT_TRUE(f->dragging());
     EXPECT_EQ(QScroller::grabbedGesture(area.viewport()), Qt::GestureType(0));
     release(f, knob);
     EXPECT_EQ(QScroller::grabbedGesture(area.viewport()), grabbed);

@@ -103,6 +103,7 @@ TEST_F(LevelMeterTest, ValuesAreClampedAndShownAsLitRowsFromTheBottom) {
 TEST_F(LevelMeterTest, ImagesAreBuiltOnSizeChangesOnly) {
     LevelMeter m;
     m.resize(8, 100);
+    show_now(&m);
     const int builds = m.imageBuilds();
     EXPECT_FALSE(m.litImage().isNull());
     EXPECT_FALSE(m.unlitImage().isNull());
@@ -113,10 +114,12 @@ TEST_F(LevelMeterTest, ImagesAreBuiltOnSizeChangesOnly) {
     m.setRange(0, 100);
     EXPECT_EQ(m.imageBuilds(), builds);
     m.resize(8, 200);
+    QApplication::processEvents();
     EXPECT_EQ(m.imageBuilds(), builds + 1);
     EXPECT_EQ(m.litImage().height(), 200);
     // Too small for three zones: no images, nothing drawn, no crash.
     m.resize(8, 1);
+    QApplication::processEvents();
     EXPECT_TRUE(m.litImage().isNull());
     const QImage img = render(&m);
     EXPECT_EQ(img.pixelColor(4, 0), QColor(Qt::magenta));

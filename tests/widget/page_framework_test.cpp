@@ -84,6 +84,7 @@ protected:
     PageObj* root = nullptr;
     PageObj* home = nullptr;
     std::string log;
+    std::vector<std::string> setup_events;
 
     void SetUp() override {
         qt_test_app();
@@ -105,6 +106,7 @@ protected:
         page_host_set_autoshow(h, true);
         page_host_add(h, 2);
         home = page_host_current(h);
+        setup_events = g_events;
         g_events.clear();
     }
     void TearDown() override {
@@ -128,6 +130,8 @@ TEST(PageRegistry, LaterRecordOfAnIdWinsAndIdsAbove20AreDropped) {
     page_register(&bad);
     page_register(&b);
     page_register(&edge);
+    EXPECT_EQ(page_info_get(7)->id, 0) << "nothing counts before start-up finalises";
+    page_register(nullptr);
     EXPECT_STREQ(page_info_get(7)->name, "second");
     EXPECT_STREQ(page_info_get(20)->name, "set_sys");
     EXPECT_EQ(page_info_get(21), nullptr);
@@ -151,14 +155,14 @@ TEST_F(PageTree, HomeShowsLayerAndPagesAreCreatedLazily) {
 }
 
 TEST_F(PageTree, AutoshowHostShowsEachAddedPageInTurn) {
-    page_open(root, uint16_t(7));
+    // Home's autoshow host built output, which added 14, 13, 12 to its own autoshow host.
     PageObj* output = page_find(root, 7);
     ASSERT_NE(output, nullptr);
     PageHost* oh = host_of(output);
     EXPECT_EQ(page_host_current(oh)->id(), 12);
     // 14 and 13 were shown then hidden as the next one was added.
     std::vector<std::string> sub;
-    for (const auto& e : g_events)
+    for (const auto& e : setup_events)
         if (e.find(" 14") != std::string::npos || e.find(" 13") != std::string::npos) sub.push_back(e);
     EXPECT_EQ(sub, (std::vector<std::string>{"create 14", "show 14", "hide 14", "create 13", "show 13",
                                              "hide 13"}));
@@ -181,14 +185,8 @@ TEST_F(PageTree, ShowingTheCurrentPageAgainIsSilent) {
 
 TEST_F(PageTree, OpenDownAPathSwitchesEveryHostTopDown) {
     page_open(root, uint16_t(11));
-    for (auto& e : g_events) printf("EV %s\n", e.c_str());
-    // Searching created input and its sub-page hidden (create 11 happens inside input's
-    // create, which autoshows it); then the path is switched top-down.
-    std::vector<std::string> after_create;
-    for (const auto& e : g_events)
-        if (e.rfind("create", 0) != 0) after_create.push_back(e);
-    EXPECT_EQ(after_create, (std::vector<std::string>{"show 11", // autoshow inside input's create
-                                                      "hide 4", "show 5", "show 11"}));
+    // in_charts also gets its show through the deep show of input.
+    EXPECT_EQ(g_events, (std::vector<std::string>{"hide 4", "show 5", "show 11"}));
     EXPECT_EQ(page_host_current(host_of(home))->id(), 5);
     EXPECT_EQ(page_host_current(host_of(page_find(root, 5)))->id(), 11);
     EXPECT_FALSE(page_find(root, 11)->isHidden());

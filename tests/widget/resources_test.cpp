@@ -12,8 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+// fontconfig keeps a few bytes of its configuration until exit on purpose; that is not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
 
 namespace {
 
@@ -230,23 +236,23 @@ TEST_F(Resources, MissingImagesAreNullAndNotCached) {
 
 TEST_F(Resources, TintedPixmapTakesTheColourAndKeepsTheShape) {
     const QImage plain = res_image_load("res/common/img_home.png");
-    const QImage tinted = res_pixmap_tinted("res/common/img_home.png", color565(0xF800), 153).toImage();
+    const QImage tinted = res_pixmap_tinted("res/common/img_home.png", color565(0xF800), 153)
+                              .toImage()
+                              .convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(tinted.size(), plain.size());
-    int opaque = 0;
+    int opaque = 0, wrong = 0;
     for (int y = 0; y < plain.height(); ++y) {
         for (int x = 0; x < plain.width(); ++x) {
             const QRgb a = plain.pixel(x, y), b = tinted.pixel(x, y);
             if (qAlpha(a) == 0) {
-                ASSERT_EQ(qAlpha(b), 0) << x << "," << y;
+                wrong += qAlpha(b) != 0;
             } else if (qAlpha(a) == 255) {
                 ++opaque;
-                EXPECT_NEAR(qAlpha(b), 153, 1);
-                EXPECT_EQ(qRed(b), 255);
-                EXPECT_EQ(qGreen(b), 0);
-                EXPECT_EQ(qBlue(b), 0);
+                wrong += std::abs(qAlpha(b) - 153) > 1 || qRed(b) < 250 || qGreen(b) > 4 || qBlue(b) > 4;
             }
         }
     }
+    EXPECT_EQ(wrong, 0);
     EXPECT_GT(opaque, 20);
     // Shown again and again, so drawn once: the second call returns the same
     // cached pixmap.

@@ -12,7 +12,16 @@
 // The application with the UI fonts loaded, as the console has it before any widget exists.
 inline void widget_test_init() {
     qt_test_app();
+    // The resource volume lives in a static library: pull its registration in explicitly.
+    Q_INIT_RESOURCE(torvika);
     ui_fonts_init();
+}
+
+// Shows a top-level test widget so that its size is applied now (a hidden widget's resize
+// events wait until it is shown).
+inline void show_now(QWidget* w) {
+    w->show();
+    QApplication::processEvents();
 }
 
 inline void send_mouse(QWidget* w, QEvent::Type type, QPoint p) {

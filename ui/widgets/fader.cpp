@@ -131,6 +131,7 @@ void Fader::setKnobImage(const QString& path) {
 }
 
 QRect Fader::knobRect() const {
+    faderGeometry();
     const int y = fader_permille_to_y(fader_db_to_permille(value_db_), geo_.travel_top, geo_.travel_bottom);
     return QRect(geo_.track_centre_x - knob_w_ / 2, y - knob_h_ / 2, knob_w_, knob_h_);
 }
@@ -184,7 +185,13 @@ void Fader::setTextColor(QColor c) {
     update();
 }
 
-void Fader::relayout() {
+const FaderGeometry& Fader::faderGeometry() const {
+    if (geo_size_ != size()) relayout();
+    return geo_;
+}
+
+void Fader::relayout() const {
+    geo_size_ = size();
     FaderLayoutInput in;
     in.width = width();
     in.height = height();
@@ -207,6 +214,7 @@ void Fader::changeEvent(QEvent* e) {
 }
 
 void Fader::paintEvent(QPaintEvent*) {
+    faderGeometry();
     QPainter p(this);
     if (background_) {
         p.setRenderHint(QPainter::Antialiasing);

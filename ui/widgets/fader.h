@@ -59,9 +59,10 @@ public:
     int valueInt() const { return value_int_; }
     // Resource path ("res/...", "0:res/...", ":/res/..." or a file); empty = the drawn knob.
     void setKnobImage(const QString& path);
-    int travelTop() const { return geo_.travel_top; }
-    int travelBottom() const { return geo_.travel_bottom; }
-    const FaderGeometry& faderGeometry() const { return geo_; }
+    int travelTop() const { return faderGeometry().travel_top; }
+    int travelBottom() const { return faderGeometry().travel_bottom; }
+    // Up to date with the current size even before Qt delivers the resize event.
+    const FaderGeometry& faderGeometry() const;
     QRect knobRect() const;  // inclusive hit area of the knob at the current value
     bool dragging() const { return dragging_; }
 
@@ -91,7 +92,7 @@ protected:
     void changeEvent(QEvent*) override;
 
 private:
-    void relayout();
+    void relayout() const;
     void setParentScrolling(bool on);
 
     int scale_mode_ = 0;
@@ -99,7 +100,8 @@ private:
     QString knob_path_;
     QImage knob_image_;
     int knob_w_ = 30, knob_h_ = 18;
-    FaderGeometry geo_{};
+    mutable FaderGeometry geo_{};
+    mutable QSize geo_size_;
     QColor track_color_, fill_color_, tick_color_, text_color_;
     int track_w_ = 4, tick_len_ = 10, tick_gap_ = -1, label_gap_ = 4, padding_ = 16;
     bool show_labels_ = true, draw_track_ = true, draw_fill_ = true, background_ = true;

@@ -56,6 +56,8 @@ void LevelMeter::setValue(int v) {
 void LevelMeter::resizeEvent(QResizeEvent*) { rebuildImages(); }
 
 void LevelMeter::rebuildImages() {
+    if (built_size_ == size()) return;
+    built_size_ = size();
     unlit_ = QImage();
     lit_ = QImage();
     const int W = width(), H = height();
@@ -93,6 +95,8 @@ void LevelMeter::rebuildImages() {
 }
 
 void LevelMeter::paintEvent(QPaintEvent*) {
+    // A resize that happened while hidden is only announced at show time; catch it here.
+    if (built_size_ != size()) rebuildImages();
     if (unlit_.isNull() || lit_.isNull()) return;
     const int W = width(), H = height();
     const int level_y = std::clamp(level_meter_level_y(H, min_, max_, value_), 0, H);

@@ -46,6 +46,7 @@ private:
     int yellow_from_ = 70, red_from_ = 110;
     QImage unlit_, lit_;
     int image_builds_ = 0;
+    QSize built_size_;
 };
 
 inline LevelMeter* level_meter_create(QWidget* parent) { return new LevelMeter(parent); }
