@@ -299,6 +299,7 @@ void dc_receive_value(ParamId id, uint16_t value) {
     dc_state.values[id] = value;
     if (g_env.panel_param) g_env.panel_param(id);
     dc_queue_ack(dc_state.read, id);
+    dc_readback_cancel(id);
 }
 
 void dc_ack_write(ParamId id, uint16_t value) {

@@ -28,7 +28,8 @@ inline constexpr int DC_SCENE_GAP = 100; // passes between two scene call/save a
 // every entry is optional. The debug options no_spectrum_sync and trace_writes are read from
 // app/app_core.h at the moment they matter.
 struct DcEnv {
-    // True while the screen lock is shown; meter words are not read then.
+    // True while the screen lock is shown; meter words are not read then. Without it, the device
+    // lock parameter (5291) being non-zero counts as locked.
     std::function<bool()> screen_locked;
     // Panel hook: called for every value stored (dc_store and values received from the mixer).
     // The panel decides whether the id concerns it.
@@ -53,10 +54,10 @@ void dc_env_reset();
 uint16_t dc_get(ParamId id);     // 0 above 5940
 uint16_t dc_default(ParamId id); // 0 above 5940
 uint16_t* dc_defaults_table();   // the DC_COUNT defaults; filled by defaults_init()
-// A write the mixer never acknowledges is given up after its fourth try; the id is then read back
-// (dc_request) so the screen ends up showing what the mixer really holds.
 // UI write: store, propagate to linked channels and groups, arm every stored id for sending and
-// announce the stored ids to the pages.
+// announce the stored ids to the pages. A write goes out on the first write pass and every sixth
+// pass after it, four times at most; when the fourth try stays unanswered for one more retry gap,
+// the id is read back (dc_request) so the screen ends up showing what the mixer really holds.
 void dc_set(ParamId id, uint16_t value);
 // The same without any announcement (the caller redraws itself).
 void dc_set_silent(ParamId id, uint16_t value);
@@ -130,10 +131,13 @@ RetryState dc_read_state(ParamId id);
 bool dc_meters_excluded(); // no_spectrum_sync, screen lock or a pending scene call
 
 // --- name stores ---
+// Names are stored cut to 31 bytes, so a stored name is always a terminated text. The set forms
+// arm the name for sending; out-of-range numbers are ignored.
 const char* mode_name_get(int n); // n 1..16; "" otherwise
 void mode_name_set(int n, const char* text);
 const char* strip_name_get(int n); // n 0..63; "" otherwise
 void strip_name_set(int n, const char* text);
+// strip_name_set, then the name is announced to the pages (notify_name).
 void strip_name_set_notify(int n, const char* text);
 
 // --- scene one-shots ---

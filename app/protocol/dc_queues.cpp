@@ -176,6 +176,10 @@ void dc_queues_reset() {
     std::memset(&g_unconfirmed, 0, sizeof g_unconfirmed);
 }
 
+void dc_readback_cancel(ParamId id) {
+    if (valid(id)) unconfirmed_drop(id);
+}
+
 void dc_queue_arm(ParamQueue& q, ParamId id) {
     if (!valid(id)) return;
     bit_set(q, id);
@@ -206,7 +210,9 @@ void dc_name_ack(NameQueue& q, int bit) {
 
 bool dc_meters_excluded() {
     const DcEnv& env = dc_env();
-    return no_spectrum_sync || (env.screen_locked && env.screen_locked()) || dc_state.call.pending != 0;
+    // Without a hook the device lock itself tells: the lock screen shows exactly while it is on.
+    bool locked = env.screen_locked ? env.screen_locked() : dc_state.values[DC_LOCK_ID] != 0;
+    return no_spectrum_sync || locked || dc_state.call.pending != 0;
 }
 
 void dc_request(ParamId id) {

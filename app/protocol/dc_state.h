@@ -51,5 +51,7 @@ void dc_queue_arm(ParamQueue& q, ParamId id);
 void dc_queue_ack(ParamQueue& q, ParamId id);
 void dc_name_arm(NameQueue& q, int bit);
 void dc_name_ack(NameQueue& q, int bit);
+// A value arrived from the mixer: a read-back waiting for a given-up write is no longer needed.
+void dc_readback_cancel(ParamId id);
 // Forgets the queue-side state kept outside DcState (dc_init).
 void dc_queues_reset();

@@ -26,8 +26,8 @@ inline constexpr uint32_t DEFAULTS_TABLE_END = 0xFFFF;
 // for the same id wins), then one record whose id is DEFAULTS_TABLE_END.
 const DefaultRecord* defaults_base_table();
 
-// Fills out[0..count-1] with the defaults (entries at or above 5941 are never written; the rest of
-// out is left alone). Uses the strip layout (strips_init is run if needed).
+// Fills out[0..count-1] with the defaults of ids 0..count-1; nothing at or above count (or above
+// id 5940) is written. Uses the strip layout (strips_init is run if needed).
 void defaults_fill(uint16_t* out, size_t count);
 // Fills the datacenter's defaults table (dc_default).
 void defaults_init();
@@ -41,6 +41,8 @@ std::string preset_temp_dir();
 void preset_set_temp_dir(const std::string& dir);
 
 // Compares <temp dir><name> with the defaults and rewrites it whole when it is missing, of another
-// size or differs in any byte. Returns true when the file now holds the defaults (already did, or
-// was written); false when it could not be written (the console runs on in-memory defaults).
+// size or differs in any byte. The new file is written under a private temporary name and renamed
+// over the old one, so a link planted under the name is replaced, never followed. Returns true when the file
+// now holds the defaults (already did, or was written); false when it could not be written (the console runs
+// on in-memory defaults).
 bool preset_file_sync(const char* name);

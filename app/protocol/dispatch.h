@@ -24,6 +24,8 @@ struct DispatchEnv {
     // After the screen lock is released: recompute the lights and the fader positions.
     std::function<void()> panel_refresh;
     std::function<void()> panel_faders_refresh;
+    // The panel's timers (light send, refresh, blinks), run on every poll.
+    std::function<void()> panel_poll;
     // A CMD_MEDIA_REPORT frame (whole frame, `total` bytes) and the media client's poll.
     std::function<void(const uint8_t* frame, size_t total)> media_frame;
     std::function<void()> media_poll;

@@ -20,8 +20,8 @@ struct KvReader {
     size_t size = 0;
     size_t pos = 0;
 };
-KvReader kv_reader(const char* block);              // NUL-terminated block
-KvReader kv_reader(const char* data, size_t size);  // sized block (NUL also ends it)
+KvReader kv_reader(const char* block);             // NUL-terminated block
+KvReader kv_reader(const char* data, size_t size); // sized block (NUL also ends it)
 
 // Next well-formed line: key and value copied NUL-terminated into the buffers, spaces around
 // them removed. Lines without "=" or whose key/value do not fit the buffers are skipped.
@@ -47,11 +47,11 @@ void param_write_now(uint16_t id, uint16_t value);
 
 // --- the requests the pages send; every value is refused (false, nothing sent) when it holds a
 // line break, so an operator's text can never add a line (a command) to the block ---
-bool text_set_device_name(const char* name);                    // "DEVNAME=%s"
-void text_query_system();                                       // DEVNAME, FW_VER, FW_BUILD
+bool text_set_device_name(const char* name); // "DEVNAME=%s"
+void text_query_system();                    // DEVNAME, FW_VER, FW_BUILD
 bool text_set_wired(const char* dhcp, const char* ip, const char* netmask, const char* gateway,
                     const char* dns);
-bool text_set_station(const char* ssid, const char* key);       // WIFI_MODE=sta, STA_SSID, STA_KEY
+bool text_set_station(const char* ssid, const char* key); // WIFI_MODE=sta, STA_SSID, STA_KEY
 bool text_change_password(const char* old_pwd, const char* new_pwd);
 // Locks ("ON") or unlocks ("OFF") the device; then asks for the lock parameter 5291.
 bool text_set_lock(const char* pwd, bool lock);

@@ -9,13 +9,15 @@
 #include <functional>
 #include <string>
 
+#include "app/config.h"
+
 class ByteRing;
 
 enum LinkType : int32_t {
     LINK_SERIAL = 1,
     LINK_UDP = 2,
-    LINK_TCP = 3,  // client to the local mixer service
-    LINK_NONE = 4, // every operation does nothing; receive yields 0 bytes
+    LINK_TCP = 3,      // client to the local mixer service
+    LINK_NONE = 4,     // every operation does nothing; receive yields 0 bytes
     LINK_DISABLED = 5, // set after an incompatible mixer answered; behaves like LINK_NONE
 };
 
@@ -29,9 +31,9 @@ extern std::atomic<uint32_t> device_ip;
 
 // Where the peers listen. Defaults from app/config.h; tests move them to free ports.
 struct LinkPorts {
-    uint16_t udp = 8086;        // mixer UDP port (also where the local probe asks)
-    uint16_t tcp = 8087;        // local mixer service (TCP, 127.0.0.1)
-    uint16_t probe_local = 1080; // local port the probe and wait_datacenter bind to
+    uint16_t udp = cfg::MIXER_UDP_PORT;           // mixer UDP port (also where the local probe asks)
+    uint16_t tcp = cfg::MIXER_TCP_PORT;           // local mixer service (TCP, 127.0.0.1)
+    uint16_t probe_local = cfg::LOCAL_PROBE_PORT; // local port the probe and wait_datacenter bind to
 };
 LinkPorts& link_ports();
 

@@ -1,7 +1,7 @@
 // Serial transport: the host serial driver's reader thread queues bytes; the main thread moves
 // them into the receive ring.
-#include "app/log.h"
 #include "app/app_core.h"
+#include "app/log.h"
 #include "app/protocol/link_frame.h"
 #include "app/protocol/thread_queue.h"
 #include "app/protocol/transport.h"

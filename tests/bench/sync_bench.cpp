@@ -183,13 +183,13 @@ int main(int argc, char** argv) {
             lossy.push_back(t);
         }
         right += all_right(s);
+        SimServerStats st = s.stats();
         if (getenv("SYNC_BENCH_DEBUG")) s.with_mixer([&](SimMixer& m) {
             int stale = 0; int first = -1;
             for (ParamId id = 0; id < PARAM_COUNT; ++id) {
                 bool meter = (id >= 2 && id <= 52) || (id >= 2854 && id <= 2879);
                 if (!meter && dc_get(id) != m.param(id)) { if (first < 0) first = id; ++stale; }
             }
-            SimServerStats st = s.stats();
             std::printf("run %d: t=%.0f stale %d first %d; in %llu out %llu dropped %llu/%llu\n", run, t, stale, first,
                 (unsigned long long)st.datagrams_in, (unsigned long long)st.datagrams_out,
                 (unsigned long long)st.dropped_in, (unsigned long long)st.dropped_out);

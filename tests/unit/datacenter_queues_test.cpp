@@ -11,7 +11,10 @@
 #include "app/model/lang.h"
 #include "app/model/param_attr.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/dispatch.h"
 #include "app/protocol/link_frame.h"
+#include "app/protocol/transport.h"
+#include "platform/qt/host_services.h"
 #include "tests/support/dc_test_env.h"
 #include "tests/support/sent_frames.h"
 
@@ -76,19 +79,47 @@ TEST_F(DcQueueTest, UnansweredWriteGoesOutFourTimesThenIsReadBack) {
     EXPECT_EQ(write_passes_carrying(id, 30), std::vector<int>{});
 }
 
+// The same in milliseconds, with the link's poll driving the passes every 10 ms of a frozen clock:
+// the write passes are throttled to one per 20 ms, so the tries are 120 ms apart.
+TEST_F(DcQueueTest, ThroughTheLinkPollTriesAre120MillisecondsApart) {
+    FakeTick clock(5000);
+    dispatch_reset();
+    link_type = LINK_NONE;
+    ParamId id = in(3, 12);
+    dc_set(id, 900);
+    std::vector<uint32_t> writes, reads;
+    for (int step = 0; step < 80; ++step) {
+        sent.clear();
+        link_poll();
+        for (const auto& f : sent.with_cmd(CMD_PARAM_WRITE))
+            for (auto [pid, v] : frame_pairs(f))
+                if (pid == id) writes.push_back(clock.now() - 5000);
+        for (const auto& f : sent.with_cmd(CMD_PARAM_READ))
+            for (ParamId pid : frame_ids(f))
+                if (pid == id) reads.push_back(clock.now() - 5000);
+        clock.advance(10);
+    }
+    EXPECT_EQ(writes, (std::vector<uint32_t>{0, 120, 240, 360}));
+    ASSERT_FALSE(reads.empty());
+    EXPECT_EQ(reads.front(), 490u); // read back right after the pass that gave up waiting (480 ms)
+    dispatch_reset();
+}
+
 TEST_F(DcQueueTest, WriteAcknowledgements) {
     struct Row {
         const char* name;
-        int ack_after_pass; // the mixer's echo arrives after this pass
+        int ack_after_pass; // the mixer's answer arrives after this pass
         uint16_t ack_value;
+        bool as_report; // the mixer reports the value instead of echoing the write
         std::vector<int> sends;
         bool read_back;
     };
     const Row rows[] = {
-        {"echo of the value clears the entry", 1, 900, {1}, false},
-        {"echo of another value leaves it pending", 1, 901, {1, 7, 13, 19}, true},
-        {"late echo of the last try still counts", 21, 900, {1, 7, 13, 19}, false},
-        {"echo after the read-back started changes nothing", 26, 900, {1, 7, 13, 19}, true},
+        {"echo of the value clears the entry", 1, 900, false, {1}, false},
+        {"echo of another value leaves it pending", 1, 901, false, {1, 7, 13, 19}, true},
+        {"late echo of the last try still counts", 21, 900, false, {1, 7, 13, 19}, false},
+        {"echo after the read-back started changes nothing", 26, 900, false, {1, 7, 13, 19}, true},
+        {"a report after the last try makes the read-back needless", 21, 905, true, {1, 7, 13, 19}, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -103,7 +134,12 @@ TEST_F(DcQueueTest, WriteAcknowledgements) {
             for (const auto& f : cap.with_cmd(CMD_PARAM_WRITE))
                 for (auto [pid, v] : frame_pairs(f))
                     if (pid == id) sends.push_back(pass);
-            if (pass == r.ack_after_pass) dc_ack_write(id, r.ack_value);
+            if (pass == r.ack_after_pass) {
+                if (r.as_report)
+                    dc_receive_value(id, r.ack_value);
+                else
+                    dc_ack_write(id, r.ack_value);
+            }
         }
         EXPECT_EQ(sends, r.sends);
         EXPECT_EQ(dc_read_pending(id), r.read_back);
@@ -212,6 +248,12 @@ TEST_F(DcQueueTest, MeterWordsAreLeftOutWhileExcluded) {
         }
         for (ParamId id : {0, 1, 53, 2853, 2880, 5940}) EXPECT_TRUE(dc_read_pending(id)) << id;
     }
+    // Without a lock-screen hook the device lock parameter decides.
+    DcTestEnv fresh;
+    dc_receive_value(DC_LOCK_ID, 1);
+    dc_request_all();
+    EXPECT_FALSE(dc_read_pending(2));
+    EXPECT_TRUE(dc_read_pending(DC_LOCK_ID));
 }
 
 // A whole synchronisation against a mixer that answers every request at once.

@@ -20,6 +20,7 @@
 #include "app/protocol/transport.h"
 #include "platform/qt/host_serial.h"
 #include "platform/qt/host_services.h"
+#include "tests/support/pty_pair.h"
 
 uint32_t serial_get_any_baud(int fd); // host_serial_baud.cpp
 
@@ -27,49 +28,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class Pty {
-public:
-    Pty() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) slave_ = ptsname(master_);
-        // Raw line on the master side as well, so bytes pass unchanged in both directions.
-        termios t{};
-        if (master_ >= 0 && tcgetattr(master_, &t) == 0) {
-            cfmakeraw(&t);
-            tcsetattr(master_, TCSANOW, &t);
-        }
-    }
-    ~Pty() { close_master(); }
-    bool ok() const { return master_ >= 0 && !slave_.empty(); }
-    const std::string& slave() const { return slave_; }
-    void write_all(const Bytes& b) {
-        size_t done = 0;
-        while (done < b.size()) {
-            const ssize_t n = ::write(master_, b.data() + done, b.size() - done);
-            if (n > 0) done += static_cast<size_t>(n);
-        }
-    }
-    Bytes read_some(size_t want, int ms) {
-        Bytes out;
-        while (out.size() < want) {
-            pollfd p{master_, POLLIN, 0};
-            if (poll(&p, 1, ms) <= 0) break;
-            uint8_t buf[512];
-            const ssize_t n = ::read(master_, buf, sizeof buf);
-            if (n <= 0) break;
-            out.insert(out.end(), buf, buf + n);
-        }
-        return out;
-    }
-    void close_master() {
-        if (master_ >= 0) ::close(master_);
-        master_ = -1;
-    }
-
-private:
-    int master_ = -1;
-    std::string slave_;
-};
+using Pty = PtyPair;
 
 struct Chunks {
     std::mutex m;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/model/param_attr.h"
+#include "app/model/param_format.h"
 #include "app/model/value_parse.h"
 
 namespace {
@@ -193,6 +194,43 @@ TEST(ParseParamText, Fallbacks) {
          0, CUR, CUR},
     };
     run(cases, std::size(cases));
+}
+
+// What a tile shows, typed back in, gives the word it was made from.
+TEST(ParseParamText, TypingTheShownTextGivesTheSameWord) {
+    struct Range {
+        const char* name;
+        ParamId id;
+        int first, last, step;
+    };
+    const Range ranges[] = {
+        {"pan", PAN, 0, 200, 1},
+        {"gain", GAIN, 0, 60, 1},
+        {"gate threshold", GATE_THRESH, 0, 80, 1},
+        {"threshold 0 dB", THRESH, 0, 0, 1},
+        {"threshold negative", THRESH, 0x8001, 0x8320, 1},
+        {"attack", ATTACK, 30, 10000, 3},
+        {"release in whole ms", RELEASE, 100, 50000, 10},
+        {"ratio", RATIO, 10, 410, 1},
+        {"fader", FADER, 1, 1300, 1},
+        {"send", SEND, 1, 1300, 1},
+        {"high-pass tenths", HPF, 0x80C4, 0x83E7, 1},
+        {"high-pass whole Hz", HPF, 100, 999, 1},
+        {"low-pass in kHz", LPF, 1000, 20000, 1000},
+        {"eq gain", EQ_GAIN, 380, 620, 1},
+        {"q", EQ_Q, 60, 2808, 1},
+        {"delay", BUS_DELAY, 0, 400, 1},
+    };
+    for (const auto& r : ranges)
+        for (int raw = r.first; raw <= r.last; raw += r.step) {
+            const std::string text = format_value(param_attr_unit(r.id), static_cast<uint16_t>(raw));
+            const uint16_t back = parse_param_text_with(text.c_str(), r.id, 0, CUR);
+            if (back != raw) {
+                ADD_FAILURE() << r.name << ": " << raw << " shows \"" << text << "\" which parses to "
+                              << back;
+                break;
+            }
+        }
 }
 
 TEST(Ipv4Text, DottedQuads) {

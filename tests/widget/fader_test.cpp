@@ -208,6 +208,10 @@ TEST_F(FaderTest, DragHoldsTheParentScrollAreaStill) {
     area.resize(200, 300);
     show_now(&area);
     QScroller::grabGesture(area.viewport(), QScroller::LeftMouseButtonGesture);
+    // Presses reach the fader at once (no hold-back while the scroller decides).
+    QScrollerProperties props = QScroller::scroller(area.viewport())->scrollerProperties();
+    props.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0);
+    QScroller::scroller(area.viewport())->setScrollerProperties(props);
     const Qt::GestureType grabbed = QScroller::grabbedGesture(area.viewport());
     ASSERT_NE(grabbed, Qt::GestureType(0));
 

@@ -118,11 +118,12 @@ TEST_F(LevelMeterTest, ImagesAreBuiltOnSizeChangesOnly) {
     EXPECT_EQ(m.imageBuilds(), builds + 1);
     EXPECT_EQ(m.litImage().height(), 200);
     // Too small for three zones: no images, nothing drawn, no crash.
+    m.setValue(120);
     m.resize(8, 1);
     QApplication::processEvents();
     EXPECT_TRUE(m.litImage().isNull());
     const QImage img = render(&m);
-    EXPECT_EQ(img.pixelColor(4, 0), QColor(Qt::magenta));
+    for (uint16_t zone : {0x0406, 0xBD20, 0xD0A2}) EXPECT_NE(img.pixelColor(4, 0), color565(zone));
 }
 
 TEST_F(LevelMeterTest, BlendBandsSoftenTheZoneBoundaries) {

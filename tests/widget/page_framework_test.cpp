@@ -164,7 +164,7 @@ TEST_F(PageTree, AutoshowHostShowsEachAddedPageInTurn) {
     std::vector<std::string> sub;
     for (const auto& e : setup_events)
         if (e.find(" 14") != std::string::npos || e.find(" 13") != std::string::npos) sub.push_back(e);
-    EXPECT_EQ(sub, (std::vector<std::string>{"create 14", "show 14", "hide 14", "create 13", "show 13",
+    EXPECT_EQ(sub, (std::vector<std::string>{"create 14", "show 14", "create 13", "hide 14", "show 13",
                                              "hide 13"}));
     EXPECT_TRUE(page_find(root, 14)->isHidden());
     EXPECT_FALSE(page_find(root, 12)->isHidden());

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -225,6 +226,25 @@ TEST_F(Resources, ImagesThatShareAPlaceShareASize) {
     EXPECT_EQ(refresh.width(), refresh.height());
     EXPECT_LE(res_image_load("res/media/img_disc_body.png").width(),
               96); // the disc widget is 96 x 96
+}
+
+TEST_F(Resources, LoadingAnimationIsALoopingGif) {
+    // Written by our own encoder (Qt cannot write GIF), so read it back with Qt's decoder.
+    QImageReader reader(QStringLiteral(TORVIKA_SOURCE_DIR "/res/common/img_loading.gif"));
+    ASSERT_TRUE(reader.canRead()) << reader.errorString().toStdString();
+    EXPECT_EQ(reader.format(), QByteArray("gif"));
+    EXPECT_EQ(reader.imageCount(), 12);
+    EXPECT_EQ(reader.loopCount(), -1); // forever
+    std::vector<QImage> frames;
+    for (QImage img = reader.read(); !img.isNull(); img = reader.read()) frames.push_back(img);
+    ASSERT_EQ(frames.size(), 12u);
+    EXPECT_NE(frames[0], frames[1]);
+    for (const QImage& f : frames) {
+        EXPECT_EQ(f.size(), QSize(48, 48));
+        EXPECT_EQ(qAlpha(f.pixel(0, 0)), 0);   // corner: transparent
+        EXPECT_EQ(qAlpha(f.pixel(24, 24)), 0); // centre of the ring: transparent
+        EXPECT_TRUE(has_visible_pixels(f));
+    }
 }
 
 TEST_F(Resources, MissingImagesAreNullAndNotCached) {

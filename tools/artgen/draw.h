@@ -69,6 +69,8 @@ inline QRectF full_box(double margin = 6) {
 
 // --- the image sets ---
 std::vector<Image> ui_images();
+// Frames of the loading animation (written as a GIF).
+std::vector<QImage> loading_frames();
 struct ChannelIcon {
     int number;          // 1..; 0 for "!blank.png"
     const char* chinese; // caption halves of the file name

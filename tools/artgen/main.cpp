@@ -1,8 +1,10 @@
 // torvika-artgen: writes every image of the resource volume below <source>/res/ and a contact sheet
 // of all of them to <source>/docs/icons.png. Usage: torvika-artgen [source-dir]
 #include "draw.h"
+#include "gif.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -110,10 +112,19 @@ int main(int argc, char** argv) {
 
     int written = 0;
     bool ok = true;
-    const std::vector<art::Image> ui = art::ui_images();
+    std::vector<art::Image> ui = art::ui_images();
     for (const art::Image& img : ui) {
         ok = save(root, img) && ok;
         ++written;
+    }
+    {
+        // The one animated image; 12 frames of 8 cs make the one-second turn of the busy spinner.
+        const std::vector<QImage> frames = art::loading_frames();
+        QFile gif(root + QStringLiteral("/res/common/img_loading.gif"));
+        ok = gif.open(QIODevice::WriteOnly) &&
+             gif.write(art::gif_encode(frames, 8, QColor(0x31, 0x30, 0x31))) > 0 && ok;
+        ++written;
+        ui.push_back({"res/common/img_loading.gif", frames.front()});
     }
 
     // Start the icon folder afresh so that a renamed icon leaves no stale file behind.

@@ -305,4 +305,20 @@ std::vector<Image> ui_images() {
     return out;
 }
 
+std::vector<QImage> loading_frames() {
+    // A 60-degree arc running once round a faint ring per second (12 frames).
+    std::vector<QImage> frames;
+    for (int i = 0; i < 12; ++i) {
+        frames.push_back(canvas(48, 48, [i](QPainter& p) {
+            stroke(p, circle(QPointF(50, 50), 36), 10, white(90));
+            QPainterPath arc;
+            const QRectF box(14, 14, 72, 72);
+            arc.arcMoveTo(box, 90 - i * 30);
+            arc.arcTo(box, 90 - i * 30, -60);
+            stroke(p, arc, 10);
+        }));
+    }
+    return frames;
+}
+
 } // namespace art

@@ -99,9 +99,22 @@ QString to_path(const QString& path) {
 
 } // namespace
 
+// --- the volume ---
+
+// The resource volume is compiled into libtorvika_ui.a; a static library's resource object is only
+// linked and registered when something names it, so every way into the volume passes here first.
+// (Declared at global scope: Q_INIT_RESOURCE declares its function in the enclosing namespace.)
+static void init_volume() { Q_INIT_RESOURCE(torvika); }
+
+void res_volume_mount() {
+    static const bool mounted = (init_volume(), true);
+    (void)mounted;
+}
+
 // --- paths ---
 
 QString res_path(const QString& path) {
+    res_volume_mount();
     if (path.startsWith(QLatin1String(":/"))) return path;
     QString rel = path;
     while (rel.startsWith(QLatin1Char('/'))) rel.remove(0, 1);

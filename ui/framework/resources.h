@@ -15,6 +15,12 @@
 #include <cstdint>
 #include <string>
 
+// --- the volume ---
+
+// Registers the compiled-in volume (idempotent). Every function below does it on first use;
+// start-up calls it explicitly where the volume is mounted.
+void res_volume_mount();
+
 // --- paths ---
 
 // Drive-qualified path of a file inside the volume: res_path("res/common/img_back.png") →

@@ -31,6 +31,8 @@ void devlist_set_connect(std::function<void(uint32_t addr)> fn);
 // What opening the page does to the link (forget the address, link down, clear pending).
 void devlist_set_reset(std::function<void()> fn);
 
+// The address field (ours): a mixer on another subnet, asked with a unicast hello on REFRESH.
+void devlist_set_address(const char* dotted);
 // Runs a search now and fills the list (REFRESH).
 void devlist_refresh();
 // List contents and actions, for tests and automation.

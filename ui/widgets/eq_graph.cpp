@@ -90,7 +90,8 @@ const std::vector<CodeRow>& code_table() {
          {0.8999759830684372, 2.5629186436560953, 0.5097956299341924, 0.6013447988467182},
          {0.9000991248190391, 2.563485122055519, 0.509862408694738, 0.6013821034084735}},
         {28, {BE_H, BE_H, BE_H, BE_H}, {BE_L, BE_L, BE_L, BE_L}},
-        {30, {BW4A_H, BW4B_H, BW4B_H}, {BW4A_L, BW4B_L, BW4B_L}},
+        // 48 dB/oct Linkwitz-Riley is the 24 dB Butterworth pair squared: both sections twice.
+        {30, {BW4A_H, BW4B_H, BW4A_H, BW4B_H}, {BW4A_L, BW4B_L, BW4A_L, BW4B_L}},
         {40, {1}, {1}},
         {42, {1}, {1}},
         {44, {1}, {1}},

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QScroller>
 #include <algorithm>
+#include <cstdio>
 
 QString widget_image_path(const QString& path) {
     if (path.isEmpty()) return {};
@@ -37,12 +38,15 @@ QScroller::ScrollerGestureType scroller_kind_of(Qt::GestureType id) {
 ScrollSuspend widget_suspend_parent_scroll(QWidget* w) {
     ScrollSuspend s;
     for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget()) {
+        fprintf(stderr, "DBG %s has=%d\n", p->metaObject()->className(), QScroller::hasScroller(p));
         if (!QScroller::hasScroller(p)) continue;
         const auto type = QScroller::grabbedGesture(p);
+        fprintf(stderr, "DBG type %d\n", int(type));
         if (type == Qt::GestureType(0)) continue;  // a scroller that is not grabbing
         QScroller::scroller(p)->stop();
         QScroller::ungrabGesture(p);
         s.grabbed.emplace_back(p, static_cast<int>(scroller_kind_of(type)));
+        fprintf(stderr, "DBG after %d\n", int(QScroller::grabbedGesture(p)));
     }
     return s;
 }

@@ -1,0 +1,3 @@
+#include "platform/qt/app_qt.h"
+
+int main(int argc, char** argv) { return app_main(argc, argv); }

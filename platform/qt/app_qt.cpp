@@ -1,0 +1,301 @@
+#include "platform/qt/app_qt.h"
+
+#include "app/app_core.h"
+#include "app/cmdline.h"
+#include "app/log.h"
+#include "app/model/lang.h"
+#include "app/model/param_attr.h"
+#include "app/model/param_ids.h"
+#include "app/model/strips.h"
+#include "app/protocol/datacenter.h"
+#include "app/protocol/defaults.h"
+#include "app/protocol/dispatch.h"
+#include "app/protocol/media_client.h"
+#include "app/protocol/text_cmd.h"
+#include "app/protocol/transport.h"
+#include "app/protocol/ui_hooks.h"
+#include "platform/qt/debug_dialog.h"
+#include "platform/qt/host_services.h"
+#include "platform/qt/window.h"
+#include "ui/framework/dialogs.h"
+#include "ui/framework/page.h"
+#include "ui/framework/resources.h"
+#include "ui/framework/ui_util.h"
+#include "ui/pages/device_list.h"
+#include "ui/pages/headphone_popup.h"
+#include "ui/pages/home.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+QPointer<QWidget> g_touch_blocker;
+QPointer<QWidget> g_incompatible;
+
+// Full-screen and transparent: swallows touches while the panel drives the console.
+void touch_block(bool on) {
+    if (!on) {
+        if (g_touch_blocker) delete g_touch_blocker.data();
+        return;
+    }
+    QWidget* screen = ui_screen();
+    if (g_touch_blocker || !screen) return;
+    auto* w = new QWidget(screen);
+    w->setGeometry(screen->rect());
+    w->setProperty("ui_ignore_layout", true);
+    w->show();
+    w->raise();
+    g_touch_blocker = w;
+}
+
+// The notice that the answering mixer is not ours; it cannot be closed.
+void incompatible_notice() {
+    QWidget* screen = ui_screen();
+    if (!screen || g_incompatible) return;
+    auto* back = new UiBox(screen);
+    back->bg = QColor(0, 0, 0, 204);
+    back->setGeometry(screen->rect());
+    back->setProperty("ui_ignore_layout", true);
+    auto* lay = new QVBoxLayout(back);
+    auto* label =
+        new QLabel(QString::fromUtf8(tr("Your device is experiencing connection issues.\nThis may be due to "
+                                        "outdated browser cache.\nYou can clear your browser cache and try "
+                                        "reconnecting to resolve this problem.")),
+                   back);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(ui_font_20());
+    label->setStyleSheet("QLabel { color: #ffffff; background: #000000; padding: 32px;"
+                         " border: 1px solid #636163; border-radius: 8px; }");
+    lay->addWidget(label, 0, Qt::AlignCenter);
+    back->show();
+    back->raise();
+    g_incompatible = back;
+}
+
+bool player_is_current() {
+    PageObj* cur = page_host_current(home_host());
+    return cur && cur->id() == PAGE_PLAYER;
+}
+
+void install_core_ops() {
+    AppCoreOps& ops = app_core_ops();
+    ops.link_type = [] { return int(link_type); };
+    ops.link_open = [] { link_open(); };
+    ops.link_close = [] { link_close(); };
+    ops.send_hello = [] { hello_send(); };
+    ops.send_layer_query = [] { text_query("LAYER="); };
+    ops.dc_request = [](uint16_t id) { dc_request(id); };
+    ops.dc_request_range = [](uint16_t a, uint16_t b) { dc_request_range(a, b); };
+    ops.dc_request_all = [] { dc_request_all(); };
+    ops.devlist_exists = [] { return devlist_exists(); };
+    ops.player_is_current = [] { return player_is_current(); };
+    ops.touch_block = touch_block;
+}
+
+// The wheel drives panel encoder 2: a notch away from the user is +1.
+void wheel_to_encoder(int steps) {
+    auto& enc = dispatch_env().panel_encoder;
+    if (!enc) return;
+    int panel_step = steps < 0 ? 1 : -1;
+    for (int i = 0; i < std::abs(steps); ++i) enc(2, int16_t(panel_step));
+}
+
+QElapsedTimer g_run_clock;
+AppOptions g_options;
+bool g_screenshot_done = false;
+
+void screenshot_check() {
+    if (g_options.screenshot.empty() || g_screenshot_done) return;
+    if (!dc_read_finished()) return;
+    // One more second for the pages to redraw with the synchronised values.
+    g_screenshot_done = true;
+    QTimer::singleShot(1000, [] { app_screenshot(host_window(), g_options.screenshot); });
+}
+
+} // namespace
+
+void app_install_ui_hooks() {
+    UiHooks& h = ui_hooks();
+    h.notify_param = [](uint16_t id, uint16_t v) { page_notify_param(page_home(), id, v, false, true); };
+    h.notify_param_report = h.notify_param;
+    h.notify_name = [](int strip, const std::string& name) {
+        page_notify_name(page_home(), uint8_t(strip), name.c_str(), true);
+    };
+    h.notify_mode_name = [](int n, const std::string& name) {
+        page_notify_mode_name(page_home(), uint8_t(n), name.c_str(), true);
+    };
+    h.toast = [](const std::string& text, uint16_t color, uint32_t ms) {
+        toast_show(text.c_str(), color, ms, nullptr, false);
+    };
+    h.link_state = [](bool on) { home_show_link_state(on); };
+    h.incompatible_device = incompatible_notice;
+    h.home_page_exists = [] { return page_home() != nullptr; };
+    h.headphone_popup_show = [](uint16_t) { headphone_volume_popup_show(); };
+    h.channel_icon_count = [] { return res_channel_icon_count(); };
+}
+
+bool app_options_take(int* argc, char** argv, AppOptions* out, std::string* error) {
+    int w = 1;
+    for (int i = 1; i < *argc; ++i) {
+        const char* a = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= *argc) {
+                *error = std::string("missing value for '") + name + "'";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (std::strcmp(a, "-connect") == 0) {
+            const char* v = value(a);
+            if (!v) return false;
+            in_addr addr{};
+            if (inet_pton(AF_INET, v, &addr) != 1) {
+                *error = std::string("not an IPv4 address: '") + v + "'";
+                return false;
+            }
+            out->connect = v;
+        } else if (std::strcmp(a, "-demo") == 0) {
+            out->demo = true;
+        } else if (std::strcmp(a, "-screenshot") == 0) {
+            const char* v = value(a);
+            if (!v) return false;
+            out->screenshot = v;
+        } else if (std::strcmp(a, "-quit-after") == 0) {
+            const char* v = value(a);
+            if (!v) return false;
+            char* end = nullptr;
+            long ms = std::strtol(v, &end, 10);
+            if (!end || *end || ms < 0) {
+                *error = std::string("not a number of milliseconds: '") + v + "'";
+                return false;
+            }
+            out->quit_after_ms = int(ms);
+        } else {
+            argv[w++] = argv[i];
+        }
+    }
+    argv[w] = nullptr;
+    *argc = w;
+    return true;
+}
+
+bool app_screenshot(QWidget* window, const std::string& path) {
+    if (!window) return false;
+    bool ok = window->grab().save(QString::fromStdString(path), "PNG");
+    log_printf("screenshot %s: %s\n", path.c_str(), ok ? "ok" : "failed");
+    return ok;
+}
+
+void app_init(int argc, char** argv, QWidget* screen, const AppOptions& options) {
+    g_options = options;
+    (void)parse_number("0xE002"); // the identity constants are compile-time in cfg::
+    if (trace_writes) {
+        id_names_load("id_32ch.h");
+        if (id_names_count() == 0) id_names_load("../../app/protocol/id_32ch.h");
+        if (id_names_count() != 0)
+            log_printf("parse id enum %s!!!!\n",
+                       std::strcmp(param_name(4989), "ID_M0_END") == 0 ? "success" : "fail");
+    }
+    lang_init();
+    local_device = local_probe();
+    log_printf("local device: %s\r\n", local_device ? "true" : "false");
+    app_cmdline(argc, argv);
+
+    ui_fonts_init();
+    QApplication::setFont(ui_font_16());
+    ui_screen_set(screen);
+
+    strips_init();
+    page_register(nullptr);
+    param_attrs_init();
+    defaults_init();
+    dc_init();
+    media_init();
+    link_open();
+    install_core_ops();
+    app_install_ui_hooks();
+    res_channel_icons_scan();
+    busy_overlay_init();
+    main_page_build(screen);
+    if (home_actions().open_overview) home_actions().open_overview(0);
+    if (!loop_sem) loop_sem = sem_create();
+    link_processing = true;
+
+    if (!options.connect.empty()) {
+        in_addr addr{};
+        inet_pton(AF_INET, options.connect.c_str(), &addr);
+        device_ip = addr.s_addr;
+        dc_request_all();
+    } else if (!options.demo) {
+        devlist_open();
+    }
+
+    if (auto* win = qobject_cast<ConsoleWindow*>(screen)) {
+        win->on_wheel = wheel_to_encoder;
+    }
+
+    auto* hk = new QTimer(screen);
+    hk->setInterval(int(HOUSEKEEPING_PERIOD_MS));
+    QObject::connect(hk, &QTimer::timeout, hk, [] { housekeeping_tick(); });
+    hk->start();
+
+    if (options.quit_after_ms >= 0) {
+        QTimer::singleShot(options.quit_after_ms, screen, [] {
+            if (!g_options.screenshot.empty() && !g_screenshot_done) {
+                g_screenshot_done = true;
+                app_screenshot(host_window(), g_options.screenshot);
+            }
+            quit_requested = true;
+        });
+    }
+}
+
+void main_loop_step() {
+    sem_wait(loop_sem, 20);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Outside exec() Qt leaves deleteLater() to the caller.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app_core_poll();
+    if (link_processing) link_poll();
+    screenshot_check();
+}
+
+int app_main(int argc, char** argv) {
+    g_run_clock.start();
+    preset_file_sync("preset.bin");
+    app_early_cmdline(argc, argv);
+
+    AppOptions options;
+    std::string error;
+    if (!app_options_take(&argc, argv, &options, &error)) {
+        log_printf("%s\n", error.c_str());
+        return 1;
+    }
+
+    QApplication app(argc, argv);
+    char debug[16] = {};
+    if (nativecfg_get("DEBUG", debug, sizeof debug) && std::strcmp(debug, "yes") == 0) {
+        if (!debug_dialog_run()) return 0;
+    }
+    std::srand(tick_ms());
+
+    ConsoleWindow* win = host_window_create(UI_SCREEN_W, UI_SCREEN_H, !options.screenshot.empty());
+    if (!win) return -1;
+    app_init(argc, argv, win, options);
+
+    while (!quit_requested) main_loop_step();
+    link_processing = false;
+    // The reader threads must end before the process does (a running std::thread at exit aborts).
+    link_close();
+    delete win;
+    return 0;
+}

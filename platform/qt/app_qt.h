@@ -1,0 +1,35 @@
+// The console's start-up on Qt: the order the system comes up in, the main loop step, the
+// options that are ours (-connect, -demo, -screenshot, -quit-after) and the wiring of the core's
+// hooks to the pages.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class ConsoleWindow;
+class QWidget;
+
+struct AppOptions {
+    std::string connect;    // -connect ADDRESS: straight to this mixer, no device list
+    bool demo = false;      // -demo: no mixer, no device list
+    std::string screenshot; // -screenshot FILE: PNG of the window after the first full sync
+    int quit_after_ms = -1; // -quit-after MS: screenshot (if asked) and end with 0
+};
+
+// Takes our options out of argv (so the command line of the core never sees them). Returns false
+// with a message in *error when one of them lacks its value or the address is not IPv4.
+bool app_options_take(int* argc, char** argv, AppOptions* out, std::string* error);
+
+// Process entry: returns 0 on a normal end and when the debug dialog is cancelled, -1 when the
+// window cannot be created, 1 for a bad option.
+int app_main(int argc, char** argv);
+
+// Builds the system once the window (screen) exists: model, link, overlays, root and home pages,
+// then the device list (unless the options say otherwise), the wheel and the housekeeping timer.
+void app_init(int argc, char** argv, QWidget* screen, const AppOptions& options);
+// One pass of the main loop: wait for the link at most 20 ms, run Qt's events, poll the link.
+void main_loop_step();
+// The hooks from the core to the pages (also used by tests that build pages without app_init).
+void app_install_ui_hooks();
+// Writes the window as PNG; false when it cannot be written.
+bool app_screenshot(QWidget* window, const std::string& path);
