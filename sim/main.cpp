@@ -182,7 +182,8 @@ int main(int argc, char** argv) {
         while (next_event < script.size() && clock_ms() - t0 >= script[next_event].at_ms) {
             const SimScriptEvent& e = script[next_event++];
             SimCommandResult r = sim_command(server, e.command);
-            print_line("script line " + std::to_string(e.line) + ": " + e.command + (r.ok ? "" : " -> " + r.reply));
+            print_line("script line " + std::to_string(e.line) + ": " + e.command +
+                       (r.ok ? "" : " -> " + r.reply));
             if (r.quit) g_stop = true;
         }
         pollfd p{STDIN_FILENO, POLLIN, 0};

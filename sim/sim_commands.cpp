@@ -75,10 +75,11 @@ SimCommandResult sim_command(SimServer& server, const std::string& line) {
         return r;
     }
     if (c == "set") {
-        if (w.size() != 3 || !parse_long(w[1], a) || !parse_long(w[2], b) || a < 0 || a >= PARAM_COUNT || b < 0 ||
-            b > 0xFFFF)
+        if (w.size() != 3 || !parse_long(w[1], a) || !parse_long(w[2], b) || a < 0 || a >= PARAM_COUNT ||
+            b < 0 || b > 0xFFFF)
             return fail("usage: set ID VALUE (ID 0..5940, VALUE 0..65535)");
-        server.with_mixer([&](SimMixer& m) { m.mixer_set(static_cast<ParamId>(a), static_cast<uint16_t>(b)); });
+        server.with_mixer(
+            [&](SimMixer& m) { m.mixer_set(static_cast<ParamId>(a), static_cast<uint16_t>(b)); });
         return done();
     }
     if (c == "get") {
@@ -99,13 +100,16 @@ SimCommandResult sim_command(SimServer& server, const std::string& line) {
         if (w.size() != 3 || !parse_long(w[1], a) || !parse_long(w[2], b) || a < 0 || a > 50 || b < -32768 ||
             b > 32767)
             return fail("usage: encoder N DELTA (N 0..50)");
-        server.with_mixer([&](SimMixer& m) { m.panel_encoder(static_cast<uint16_t>(a), static_cast<int16_t>(b)); });
+        server.with_mixer(
+            [&](SimMixer& m) { m.panel_encoder(static_cast<uint16_t>(a), static_cast<int16_t>(b)); });
         return done();
     }
     if (c == "fader") {
-        if (w.size() != 3 || !parse_long(w[1], a) || !parse_long(w[2], b) || a < 0 || a > 50 || b < 0 || b > 0xFFFF)
+        if (w.size() != 3 || !parse_long(w[1], a) || !parse_long(w[2], b) || a < 0 || a > 50 || b < 0 ||
+            b > 0xFFFF)
             return fail("usage: fader POS VALUE (POS 0..50)");
-        server.with_mixer([&](SimMixer& m) { m.panel_fader(static_cast<uint16_t>(a), static_cast<uint16_t>(b)); });
+        server.with_mixer(
+            [&](SimMixer& m) { m.panel_fader(static_cast<uint16_t>(a), static_cast<uint16_t>(b)); });
         return done();
     }
     if (c == "phones") {
@@ -119,7 +123,8 @@ SimCommandResult sim_command(SimServer& server, const std::string& line) {
         return done();
     }
     if (c == "scene") {
-        if (w.size() != 2 || !parse_long(w[1], a) || a < 1 || a > SIM_SCENE_COUNT) return fail("usage: scene N (1..16)");
+        if (w.size() != 2 || !parse_long(w[1], a) || a < 1 || a > SIM_SCENE_COUNT)
+            return fail("usage: scene N (1..16)");
         server.with_mixer([&](SimMixer& m) { m.mixer_scene_recall(static_cast<int>(a)); });
         return done();
     }
@@ -182,9 +187,10 @@ SimCommandResult sim_command(SimServer& server, const std::string& line) {
                           (unsigned long long)s.corrupted, (unsigned long long)s.bad_frames,
                           (unsigned long long)s.restarts, (unsigned long long)ms.reports_sent,
                           (unsigned long long)ms.reports_acked, (unsigned long long)ms.reports_given_up,
-                          m.pending_reports(), m.param(SIM_PARAM_SCENE), m.locked() ? "yes" : "no", media.source,
-                          media.play_state, media.song + 1, m.media().tree().file_count(), f.loss_in, f.loss_out,
-                          f.corrupt, f.delay_ms, f.jitter_ms, f.silent ? ", silent" : "");
+                          m.pending_reports(), m.param(SIM_PARAM_SCENE), m.locked() ? "yes" : "no",
+                          media.source, media.play_state, media.song + 1, m.media().tree().file_count(),
+                          f.loss_in, f.loss_out, f.corrupt, f.delay_ms, f.jitter_ms,
+                          f.silent ? ", silent" : "");
             return std::string(buf);
         });
         return done(text);

@@ -66,7 +66,8 @@ void SimMedia::answer_item(int folder, int item) {
     const SimUsbNode& e = tree_.node(f.children[static_cast<size_t>(item)]);
     uint8_t flags = e.folder ? 0 : SIM_REC_FILE;
     if (item + 1 == static_cast<int>(f.children.size())) flags |= SIM_REC_LAST;
-    queue_record(sim_usb_record(SIM_REC_ENTRY, static_cast<uint16_t>(item + 1), flags, e.id, e.name, e.utf16));
+    queue_record(
+        sim_usb_record(SIM_REC_ENTRY, static_cast<uint16_t>(item + 1), flags, e.id, e.name, e.utf16));
 }
 
 void SimMedia::on_control(const uint8_t* p, size_t n, uint32_t now_ms) {
@@ -104,12 +105,16 @@ void SimMedia::on_control(const uint8_t* p, size_t n, uint32_t now_ms) {
     if (n != 3) return;
     switch (p[2]) {
     case OP_PLAY:
-        if (st_.source == SRC_BT) st_.bt_playing = true;
-        else if (st_.source == SRC_STICK && stick && !order_.empty()) st_.play_state = PLAY_PLAYING;
+        if (st_.source == SRC_BT)
+            st_.bt_playing = true;
+        else if (st_.source == SRC_STICK && stick && !order_.empty())
+            st_.play_state = PLAY_PLAYING;
         break;
     case OP_PAUSE:
-        if (st_.source == SRC_BT) st_.bt_playing = false;
-        else if (st_.play_state == PLAY_PLAYING) st_.play_state = PLAY_STOPPED;
+        if (st_.source == SRC_BT)
+            st_.bt_playing = false;
+        else if (st_.play_state == PLAY_PLAYING)
+            st_.play_state = PLAY_STOPPED;
         break;
     case OP_BT_TOGGLE:
         if (st_.source == SRC_BT) st_.bt_playing = !st_.bt_playing;
@@ -153,7 +158,8 @@ void SimMedia::on_control(const uint8_t* p, size_t n, uint32_t now_ms) {
             if (folder < 0) folder = tree_.add(0, "RECORD", true);
             char name[32];
             std::snprintf(name, sizeof name, "REC%03d.WAV", ++st_.recordings);
-            tree_.add(folder, name, false, static_cast<uint16_t>(std::max<uint32_t>(1, st_.elapsed_ms / 1000)));
+            tree_.add(folder, name, false,
+                      static_cast<uint16_t>(std::max<uint32_t>(1, st_.elapsed_ms / 1000)));
             order_ = tree_.files_in_order();
             st_.play_state = PLAY_STOPPED;
         }
@@ -165,8 +171,8 @@ void SimMedia::on_control(const uint8_t* p, size_t n, uint32_t now_ms) {
             const SimUsbNode& file = tree_.node(f);
             const SimUsbNode& parent = tree_.node(file.parent);
             auto pos = std::find(parent.children.begin(), parent.children.end(), f) - parent.children.begin();
-            queue_record(sim_usb_record(SIM_REC_NOW_PLAYING, static_cast<uint16_t>(pos + 1), SIM_REC_FILE, file.id,
-                                        file.name, file.utf16));
+            queue_record(sim_usb_record(SIM_REC_NOW_PLAYING, static_cast<uint16_t>(pos + 1), SIM_REC_FILE,
+                                        file.id, file.name, file.utf16));
         }
         break;
     default:

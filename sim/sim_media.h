@@ -22,8 +22,8 @@ struct SimMediaState {
     bool repeat_one = false;
     bool bt_connected = true; // a phone is paired while the source is Bluetooth
     bool bt_playing = false;
-    int song = 0;             // index into the play order
-    uint32_t elapsed_ms = 0;  // position in the current song
+    int song = 0;            // index into the play order
+    uint32_t elapsed_ms = 0; // position in the current song
     int recordings = 0;
 };
 

@@ -1,10 +1,10 @@
 #include "sim/sim_mixer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <cctype>
 #include <set>
 
 #include "app/protocol/defaults.h"
@@ -24,18 +24,17 @@ constexpr uint16_t PANEL_FADER_BASE = 104;
 constexpr uint16_t PANEL_LIGHT_BASE = 157;
 
 const char* const kSceneNames[SIM_SCENE_COUNT] = {
-    "Sunday Service", "Band Rehearsal", "会议模式", "Theatre Act 1", "Theatre Act 2", "Jazz Trio",
-    "婚礼", "Conference", "DJ Set", "Choir", "演讲", "Monitor Check", "Acoustic", "Podcast",
-    "Festival Stage", "Night Show"};
+    "Sunday Service", "Band Rehearsal", "会议模式",       "Theatre Act 1", "Theatre Act 2", "Jazz Trio",
+    "婚礼",           "Conference",     "DJ Set",         "Choir",         "演讲",          "Monitor Check",
+    "Acoustic",       "Podcast",        "Festival Stage", "Night Show"};
 
 // Demo strip names: inputs, effect returns, buses, DCAs.
 std::string demo_strip_name(int n) {
-    static const char* const kInputs[] = {"Lead Vox", "主持人",  "BV 1",   "BV 2",   "Kick",    "Snare",
-                                          "Hi-Hat",   "Tom 1",   "Tom 2",  "Floor",  "OH L",    "OH R",
-                                          "Bass DI",  "Gtr 1",   "Gtr 2",  "Keys L", "Keys R",  "Sax",
-                                          "Trumpet",  "吉他",    "Violin", "Cello",  "Pastor",  "Lectern",
-                                          "Spare 1",  "Spare 2", "Piano L", "Piano R", "Synth L", "Synth R",
-                                          "PB L",     "PB R",    "DIGI L", "DIGI R"};
+    static const char* const kInputs[] = {
+        "Lead Vox", "主持人",  "BV 1",    "BV 2",    "Kick",   "Snare",   "Hi-Hat",  "Tom 1",   "Tom 2",
+        "Floor",    "OH L",    "OH R",    "Bass DI", "Gtr 1",  "Gtr 2",   "Keys L",  "Keys R",  "Sax",
+        "Trumpet",  "吉他",    "Violin",  "Cello",   "Pastor", "Lectern", "Spare 1", "Spare 2", "Piano L",
+        "Piano R",  "Synth L", "Synth R", "PB L",    "PB R",   "DIGI L",  "DIGI R"};
     if (n < 34) return kInputs[n];
     if (n < 38) return std::string("FX ") + std::to_string(n - 33);
     if (n < 54) return std::string("Mon ") + std::to_string(n - 37);
@@ -108,19 +107,19 @@ bool is_secret(const std::string& key) {
     return key == "PWD" || key == "NEWPWD" || key == "STA_KEY" || key == "AP_KEY";
 }
 
-const char* const kTextKeys[] = {"DEVNAME",     "FW_VER",      "FW_BUILD",  "LAYER",       "SCENEKEYLOCK",
-                                 "ETH_DHCP",    "ETH_IP",      "ETH_NETMASK", "ETH_GATEWAY", "ETH_DNS",
-                                 "AP_SSID",     "AP_KEY",      "STA_SSID",  "STA_KEY",     "APIP",
-                                 "DOMAIN",      "WIFI_MODE",   "WIFI_DHCP", "WIFI_IP",     "WIFI_NETMASK",
-                                 "WIFI_GATEWAY", "WIFI_DNS",   "WIFI_STATE"};
+const char* const kTextKeys[] = {"DEVNAME",      "FW_VER",    "FW_BUILD",    "LAYER",       "SCENEKEYLOCK",
+                                 "ETH_DHCP",     "ETH_IP",    "ETH_NETMASK", "ETH_GATEWAY", "ETH_DNS",
+                                 "AP_SSID",      "AP_KEY",    "STA_SSID",    "STA_KEY",     "APIP",
+                                 "DOMAIN",       "WIFI_MODE", "WIFI_DHCP",   "WIFI_IP",     "WIFI_NETMASK",
+                                 "WIFI_GATEWAY", "WIFI_DNS",  "WIFI_STATE"};
 
 // What a CMD_TEXT_SET may change, with its check.
 bool text_settable(const std::string& key, const std::string& v) {
     if (key == "DEVNAME") return !v.empty() && v.size() <= SIM_NAME_MAX;
     if (key == "ETH_DHCP" || key == "WIFI_DHCP") return v == "on" || v == "off";
     if (key == "WIFI_MODE") return v == "ap" || v == "sta";
-    if (key == "ETH_IP" || key == "ETH_NETMASK" || key == "ETH_GATEWAY" || key == "ETH_DNS" || key == "WIFI_IP" ||
-        key == "WIFI_NETMASK" || key == "WIFI_GATEWAY" || key == "WIFI_DNS")
+    if (key == "ETH_IP" || key == "ETH_NETMASK" || key == "ETH_GATEWAY" || key == "ETH_DNS" ||
+        key == "WIFI_IP" || key == "WIFI_NETMASK" || key == "WIFI_GATEWAY" || key == "WIFI_DNS")
         return is_ipv4(v);
     if (key == "AP_SSID") return !v.empty();
     if (key == "AP_KEY") return v.size() >= 8;
@@ -130,31 +129,56 @@ bool text_settable(const std::string& key, const std::string& v) {
 
 const char* cmd_name(uint8_t cmd) {
     switch (cmd) {
-    case CMD_HELLO: return "HELLO";
-    case CMD_SCENE_CALL: return "SCENE_CALL";
-    case CMD_PARAM_WRITE: return "WRITE";
-    case CMD_MODE_NAME_GET: return "MODE_NAME_GET";
-    case CMD_PARAM_READ: return "READ";
-    case CMD_MODE_NAME_SET: return "MODE_NAME_SET";
-    case CMD_SCENE_SAVE: return "SCENE_SAVE";
-    case CMD_PARAM_REPORT: return "REPORT";
-    case CMD_MEDIA_REPORT: return "MEDIA";
-    case CMD_MEDIA_CONTROL: return "MEDIA_CTL";
-    case CMD_STRIP_NAME_GET: return "STRIP_NAME_GET";
-    case CMD_STRIP_NAME_SET: return "STRIP_NAME_SET";
-    case CMD_WIFI_LIST: return "WIFI_LIST";
-    case CMD_TEXT_GET: return "TEXT_GET";
-    case CMD_TEXT_SET: return "TEXT_SET";
-    case CMD_SCENE_VALUES_GET: return "SCENE_VALUES_GET";
-    case CMD_SCENE_VALUES_SET: return "SCENE_VALUES_SET";
-    case CMD_SCENE_FINISH: return "SCENE_FINISH";
-    case CMD_SCENE_TEXT_GET: return "SCENE_TEXT_GET";
-    case CMD_SCENE_TEXT_SET: return "SCENE_TEXT_SET";
-    case CMD_PANEL_EVENT: return "PANEL_EVENT";
-    case CMD_PANEL_LEDS: return "PANEL_LEDS";
-    case CMD_SCENE_NAME_GET: return "SCENE_NAME_GET";
-    case CMD_SCENE_NAME_SET: return "SCENE_NAME_SET";
-    default: return "?";
+    case CMD_HELLO:
+        return "HELLO";
+    case CMD_SCENE_CALL:
+        return "SCENE_CALL";
+    case CMD_PARAM_WRITE:
+        return "WRITE";
+    case CMD_MODE_NAME_GET:
+        return "MODE_NAME_GET";
+    case CMD_PARAM_READ:
+        return "READ";
+    case CMD_MODE_NAME_SET:
+        return "MODE_NAME_SET";
+    case CMD_SCENE_SAVE:
+        return "SCENE_SAVE";
+    case CMD_PARAM_REPORT:
+        return "REPORT";
+    case CMD_MEDIA_REPORT:
+        return "MEDIA";
+    case CMD_MEDIA_CONTROL:
+        return "MEDIA_CTL";
+    case CMD_STRIP_NAME_GET:
+        return "STRIP_NAME_GET";
+    case CMD_STRIP_NAME_SET:
+        return "STRIP_NAME_SET";
+    case CMD_WIFI_LIST:
+        return "WIFI_LIST";
+    case CMD_TEXT_GET:
+        return "TEXT_GET";
+    case CMD_TEXT_SET:
+        return "TEXT_SET";
+    case CMD_SCENE_VALUES_GET:
+        return "SCENE_VALUES_GET";
+    case CMD_SCENE_VALUES_SET:
+        return "SCENE_VALUES_SET";
+    case CMD_SCENE_FINISH:
+        return "SCENE_FINISH";
+    case CMD_SCENE_TEXT_GET:
+        return "SCENE_TEXT_GET";
+    case CMD_SCENE_TEXT_SET:
+        return "SCENE_TEXT_SET";
+    case CMD_PANEL_EVENT:
+        return "PANEL_EVENT";
+    case CMD_PANEL_LEDS:
+        return "PANEL_LEDS";
+    case CMD_SCENE_NAME_GET:
+        return "SCENE_NAME_GET";
+    case CMD_SCENE_NAME_SET:
+        return "SCENE_NAME_SET";
+    default:
+        return "?";
     }
 }
 
@@ -162,12 +186,24 @@ const char* cmd_name(uint8_t cmd) {
 
 SimMixer::SimMixer(SimIdentity identity, SimUsbTree usb)
     : identity_(std::move(identity)), params_(PARAM_COUNT, 0), media_(std::move(usb)) {
-    texts_ = {{"ETH_DHCP", "on"},           {"ETH_IP", "192.168.1.100"},  {"ETH_NETMASK", "255.255.255.0"},
-              {"ETH_GATEWAY", "192.168.1.1"}, {"ETH_DNS", "8.8.8.8"},       {"AP_SSID", "TORVIKA-AP"},
-              {"AP_KEY", "torvika123"},     {"STA_SSID", ""},              {"STA_KEY", ""},
-              {"APIP", "192.168.4.1"},      {"DOMAIN", "torvika.local"},   {"WIFI_MODE", "ap"},
-              {"WIFI_DHCP", "on"},          {"WIFI_IP", "0.0.0.0"},        {"WIFI_NETMASK", "0.0.0.0"},
-              {"WIFI_GATEWAY", "0.0.0.0"},  {"WIFI_DNS", "8.8.8.8"},       {"WIFI_STATE", "down"}};
+    texts_ = {{"ETH_DHCP", "on"},
+              {"ETH_IP", "192.168.1.100"},
+              {"ETH_NETMASK", "255.255.255.0"},
+              {"ETH_GATEWAY", "192.168.1.1"},
+              {"ETH_DNS", "8.8.8.8"},
+              {"AP_SSID", "TORVIKA-AP"},
+              {"AP_KEY", "torvika123"},
+              {"STA_SSID", ""},
+              {"STA_KEY", ""},
+              {"APIP", "192.168.4.1"},
+              {"DOMAIN", "torvika.local"},
+              {"WIFI_MODE", "ap"},
+              {"WIFI_DHCP", "on"},
+              {"WIFI_IP", "0.0.0.0"},
+              {"WIFI_NETMASK", "0.0.0.0"},
+              {"WIFI_GATEWAY", "0.0.0.0"},
+              {"WIFI_DNS", "8.8.8.8"},
+              {"WIFI_STATE", "down"}};
     wifi_ = {"FOH-Net", "Studio 5G", "咖啡馆WiFi", "Backstage", "Guest", "TORVIKA-AP-2"};
     factory_reset();
 }
@@ -279,8 +315,8 @@ std::string SimMixer::describe(const uint8_t* f, size_t n, bool in) const {
     std::snprintf(head, sizeof head, "%s %s", in ? "<-" : "->", cmd_name(cmd));
     std::string s = head;
     const uint8_t* p = f + 3;
-    if (cmd == CMD_PARAM_WRITE || cmd == CMD_PARAM_REPORT || cmd == CMD_PANEL_EVENT || cmd == CMD_PANEL_LEDS ||
-        (cmd == CMD_PARAM_READ && !in)) {
+    if (cmd == CMD_PARAM_WRITE || cmd == CMD_PARAM_REPORT || cmd == CMD_PANEL_EVENT ||
+        cmd == CMD_PANEL_LEDS || (cmd == CMD_PARAM_READ && !in)) {
         s += " " + std::to_string(pn / 4) + " pairs";
         for (size_t i = 0; i + 4 <= pn && i < 12; i += 4)
             s += " " + std::to_string(get16(p + i)) + "=" + std::to_string(get16(p + i + 2));
@@ -439,7 +475,9 @@ void SimMixer::on_frame(const uint8_t* frame, size_t n, uint32_t now_ms, SimOut&
     ++stats_.per_cmd_in[cmd];
     if (log_) log_line(describe(frame, n, true));
     switch (cmd) {
-    case CMD_HELLO: on_hello(out); break;
+    case CMD_HELLO:
+        on_hello(out);
+        break;
     case CMD_PARAM_READ:
         if (serial && n == sizeof SERIAL_PING_ANSWER && std::memcmp(frame, SERIAL_PING_ANSWER, n) == 0) {
             ping_outstanding_ = false;
@@ -448,28 +486,52 @@ void SimMixer::on_frame(const uint8_t* frame, size_t n, uint32_t now_ms, SimOut&
         }
         on_param_read(p, pn, now_ms, out, serial);
         break;
-    case CMD_PARAM_WRITE: on_param_write(p, pn, out); break;
-    case CMD_SCENE_CALL: on_scene_call(p, pn, out); break;
-    case CMD_SCENE_SAVE: on_scene_save(p, pn, out); break;
+    case CMD_PARAM_WRITE:
+        on_param_write(p, pn, out);
+        break;
+    case CMD_SCENE_CALL:
+        on_scene_call(p, pn, out);
+        break;
+    case CMD_SCENE_SAVE:
+        on_scene_save(p, pn, out);
+        break;
     case CMD_MODE_NAME_GET:
     case CMD_MODE_NAME_SET:
     case CMD_STRIP_NAME_GET:
-    case CMD_STRIP_NAME_SET: on_names(cmd, p, pn, out); break;
-    case CMD_TEXT_GET: on_text_get(p, pn, out); break;
-    case CMD_TEXT_SET: on_text_set(p, pn, out); break;
-    case CMD_WIFI_LIST: on_wifi_list(out); break;
-    case CMD_MEDIA_CONTROL: media_.on_control(p, pn, now_ms); break;
+    case CMD_STRIP_NAME_SET:
+        on_names(cmd, p, pn, out);
+        break;
+    case CMD_TEXT_GET:
+        on_text_get(p, pn, out);
+        break;
+    case CMD_TEXT_SET:
+        on_text_set(p, pn, out);
+        break;
+    case CMD_WIFI_LIST:
+        on_wifi_list(out);
+        break;
+    case CMD_MEDIA_CONTROL:
+        media_.on_control(p, pn, now_ms);
+        break;
     case CMD_SCENE_VALUES_GET:
     case CMD_SCENE_VALUES_SET:
     case CMD_SCENE_FINISH:
     case CMD_SCENE_TEXT_GET:
     case CMD_SCENE_TEXT_SET:
     case CMD_SCENE_NAME_GET:
-    case CMD_SCENE_NAME_SET: on_scene_transfer(cmd, p, pn, out); break;
-    case CMD_PANEL_LEDS: on_panel_leds(p, pn, out); break;
+    case CMD_SCENE_NAME_SET:
+        on_scene_transfer(cmd, p, pn, out);
+        break;
+    case CMD_PANEL_LEDS:
+        on_panel_leds(p, pn, out);
+        break;
     case CMD_PARAM_REPORT:
-    case CMD_PANEL_EVENT: on_echo(frame, n); break;
-    default: ++stats_.unknown_cmd; break;
+    case CMD_PANEL_EVENT:
+        on_echo(frame, n);
+        break;
+    default:
+        ++stats_.unknown_cmd;
+        break;
     }
 }
 
@@ -553,7 +615,8 @@ void SimMixer::on_names(uint8_t cmd, const uint8_t* p, size_t n, SimOut& out) {
     int k = p[0];
     bool mode = cmd == CMD_MODE_NAME_GET || cmd == CMD_MODE_NAME_SET;
     if (mode ? (k < 1 || k > SIM_SCENE_COUNT) : k >= SIM_STRIP_COUNT) return;
-    std::string& name = mode ? scenes_[static_cast<size_t>(k - 1)].name : strip_names_[static_cast<size_t>(k)];
+    std::string& name =
+        mode ? scenes_[static_cast<size_t>(k - 1)].name : strip_names_[static_cast<size_t>(k)];
     std::vector<uint8_t> answer{p[0]};
     if (cmd == CMD_MODE_NAME_SET || cmd == CMD_STRIP_NAME_SET) {
         name = cut(p + 1, n - 1, SIM_NAME_MAX);
@@ -703,7 +766,8 @@ void SimMixer::on_scene_transfer(uint8_t cmd, const uint8_t* p, size_t n, SimOut
         staging_for(s).name = cut(p + 1, n - 1, SIM_NAME_MAX);
         emit(out, cmd, p, 1);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

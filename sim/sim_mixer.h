@@ -25,16 +25,15 @@ using SimOut = std::vector<SimFrame>;
 
 inline constexpr int SIM_SCENE_COUNT = 16;
 inline constexpr int SIM_STRIP_COUNT = 64;
-inline constexpr size_t SIM_NAME_MAX = 31;    // names and scene texts are stored cut to this
+inline constexpr size_t SIM_NAME_MAX = 31;       // names and scene texts are stored cut to this
 inline constexpr size_t SIM_TEXT_VALUE_MAX = 63; // device text values longer than this are refused
-inline constexpr int SIM_BATCH_MAX = 60;      // ids / pairs / scene values per frame
+inline constexpr int SIM_BATCH_MAX = 60;         // ids / pairs / scene values per frame
 
 // Parameters with a fixed meaning for the mixer.
 inline constexpr ParamId SIM_PARAM_FACTORY_RESET = 55;
 inline constexpr ParamId SIM_PARAM_HEADPHONE = 4853;
 inline constexpr ParamId SIM_PARAM_SCENE = 4979;
 inline constexpr ParamId SIM_PARAM_LOCK = 5291;
-
 
 // Who the mixer says it is (hello answers, discovery). Overridable to provoke the
 // incompatible-mixer notice.
@@ -108,7 +107,7 @@ public:
     void set_password(const std::string& p) { password_ = p; }
     bool locked() const { return params_[SIM_PARAM_LOCK] != 0; }
     std::vector<std::string>& wifi_networks() { return wifi_; }
-    uint16_t panel_light_word(int k) const; // 0..100
+    uint16_t panel_light_word(int k) const;        // 0..100
     uint16_t panel_fader_position(int slot) const; // 0..50, as the console last drove it
     SimMedia& media() { return media_; }
     const SimIdentity& identity() const { return identity_; }

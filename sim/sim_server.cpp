@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
@@ -30,6 +31,12 @@ uint32_t now_ms() {
 void set_nonblocking(int fd) {
     int fl = fcntl(fd, F_GETFL, 0);
     fcntl(fd, F_SETFL, fl | O_NONBLOCK);
+}
+
+std::string hex(uint8_t b) {
+    char t[4];
+    std::snprintf(t, sizeof t, "%02X", b);
+    return t;
 }
 
 // Where a frame goes.
@@ -98,6 +105,7 @@ struct SimServer::Impl {
         if (faults.silent) return;
         if (faults.loss_out > 0 && uniform() < faults.loss_out) {
             ++stats.dropped_out;
+            if (log && f.size() > 2) log("fault: sent frame 0x" + hex(f[2]) + " dropped");
             return;
         }
         if (faults.corrupt > 0 && uniform() < faults.corrupt && !f.empty()) {
@@ -127,6 +135,7 @@ struct SimServer::Impl {
         if (faults.silent) return false;
         if (faults.loss_in > 0 && uniform() < faults.loss_in) {
             ++stats.dropped_in;
+            if (log && n > 2) log("fault: received frame 0x" + hex(b[2]) + " dropped");
             return false;
         }
         if (faults.corrupt > 0 && n > 0 && uniform() < faults.corrupt) {
@@ -242,7 +251,7 @@ bool SimServer::start(std::string* error) {
         set_nonblocking(m.listener);
     }
     if (!config_.serial_path.empty()) {
-        struct stat st{};
+        struct stat st {};
         const std::string& path = config_.serial_path;
         if (::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && ::lstat(path.c_str(), &st) == 0 &&
             !S_ISLNK(st.st_mode)) {
@@ -253,7 +262,8 @@ bool SimServer::start(std::string* error) {
             // No such device: make a pty and leave a link to its other end at the path, so the
             // console (or a terminal program) can open that path like a serial port.
             m.serial_fd = ::posix_openpt(O_RDWR | O_NOCTTY);
-            if (m.serial_fd < 0 || grantpt(m.serial_fd) != 0 || unlockpt(m.serial_fd) != 0) return fail("pty");
+            if (m.serial_fd < 0 || grantpt(m.serial_fd) != 0 || unlockpt(m.serial_fd) != 0)
+                return fail("pty");
             const char* slave = ptsname(m.serial_fd);
             if (!slave) return fail("pty name");
             m.serial_name = slave;
@@ -311,7 +321,8 @@ bool SimServer::start(std::string* error) {
                 for (;;) {
                     sockaddr_in from{};
                     socklen_t len = sizeof from;
-                    ssize_t r = ::recvfrom(fd, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
+                    ssize_t r =
+                        ::recvfrom(fd, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
                     if (r <= 0) break;
                     ++m.stats.datagrams_in;
                     if (!m.receive_filter(buf.data(), static_cast<size_t>(r))) continue;
@@ -325,7 +336,9 @@ bool SimServer::start(std::string* error) {
                         SimOut out;
                         uint8_t cmd = buf[off + 2];
                         // Discovery hellos and the local probe do not make their sender the console.
-                        if (cmd != CMD_HELLO && !(cmd == CMD_PARAM_READ && total == 7)) {
+                        bool probe =
+                            cmd == CMD_PARAM_READ && total == 7 && buf[off + 3] == 0 && buf[off + 4] == 0;
+                        if (cmd != CMD_HELLO && !probe) {
                             m.udp_peer = back;
                             m.have_udp_peer = true;
                         }
@@ -405,9 +418,11 @@ void SimServer::stop() {
     if (impl_->thread.joinable()) impl_->thread.join();
     std::lock_guard<std::mutex> g(mu_);
     impl_->close_all();
-    if (!config_.serial_path.empty() && !impl_->serial_name.empty() && impl_->serial_name != config_.serial_path) {
-        struct stat st{};
-        if (::lstat(config_.serial_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(config_.serial_path.c_str());
+    if (!config_.serial_path.empty() && !impl_->serial_name.empty() &&
+        impl_->serial_name != config_.serial_path) {
+        struct stat st {};
+        if (::lstat(config_.serial_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            ::unlink(config_.serial_path.c_str());
     }
 }
 

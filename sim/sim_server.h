@@ -14,12 +14,12 @@
 #include "sim/sim_mixer.h"
 
 struct SimFaults {
-    double loss_in = 0;      // probability 0..1 that a received datagram / chunk is dropped
-    double loss_out = 0;     // probability that a sent frame is dropped
-    double corrupt = 0;      // probability that one byte of a frame (either direction) is flipped
-    uint32_t delay_ms = 0;   // added to every sent frame
-    uint32_t jitter_ms = 0;  // plus a uniform 0..jitter_ms; frames may overtake each other
-    bool silent = false;     // neither receive nor send anything
+    double loss_in = 0;     // probability 0..1 that a received datagram / chunk is dropped
+    double loss_out = 0;    // probability that a sent frame is dropped
+    double corrupt = 0;     // probability that one byte of a frame (either direction) is flipped
+    uint32_t delay_ms = 0;  // added to every sent frame
+    uint32_t jitter_ms = 0; // plus a uniform 0..jitter_ms; frames may overtake each other
+    bool silent = false;    // neither receive nor send anything
 };
 
 struct SimServerConfig {
@@ -58,7 +58,7 @@ public:
     void set_faults(const SimFaults& f);
     SimFaults faults() const;
     SimServerStats stats() const;
-    uint16_t udp_port() const; // the bound port (useful with config port 0)
+    uint16_t udp_port() const;       // the bound port (useful with config port 0)
     std::string serial_name() const; // the pty slave when a pty was made
 
     // Runs f on the mixer under the server's lock (the thread serves nothing meanwhile).

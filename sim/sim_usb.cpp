@@ -64,9 +64,8 @@ std::vector<int> SimUsbTree::files_in_order() const {
 }
 
 size_t SimUsbTree::file_count() const {
-    return static_cast<size_t>(std::count_if(nodes_.begin(), nodes_.end(), [](const SimUsbNode& n) {
-        return !n.folder;
-    }));
+    return static_cast<size_t>(
+        std::count_if(nodes_.begin(), nodes_.end(), [](const SimUsbNode& n) { return !n.folder; }));
 }
 
 std::string SimUsbTree::path(int i) const {
@@ -83,7 +82,8 @@ SimUsbTree SimUsbTree::built_in() {
     static const char* const kEnglish[] = {"Morning Light", "Blue Horizon", "City Rain",  "Golden Hour",
                                            "Night Drive",   "Open Road",    "Slow Dance", "Paper Moon",
                                            "River Song",    "Echoes"};
-    static const char* const kChinese[] = {"月光", "晨曦", "海风", "星空", "故乡", "夜曲", "春天的花", "远方"};
+    static const char* const kChinese[] = {"月光", "晨曦", "海风",     "星空",
+                                           "故乡", "夜曲", "春天的花", "远方"};
     static const char* const kExt[] = {".mp3", ".wav", ".flac", ".wma", ".ape"};
     int seq = 0;
     auto track = [&](int folder, bool chinese) {
@@ -141,8 +141,9 @@ bool SimUsbTree::from_directory(const std::string& dir, SimUsbTree& out, std::st
         std::vector<fs::directory_entry> entries;
         for (const auto& e : fs::directory_iterator(p, fs::directory_options::skip_permission_denied, ec))
             entries.push_back(e);
-        std::sort(entries.begin(), entries.end(),
-                  [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path() < b.path(); });
+        std::sort(
+            entries.begin(), entries.end(),
+            [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path() < b.path(); });
         for (const auto& e : entries) {
             std::string name = e.path().filename().string();
             if (name.empty() || name[0] == '.') continue;
@@ -153,7 +154,8 @@ bool SimUsbTree::from_directory(const std::string& dir, SimUsbTree& out, std::st
             } else if (e.is_regular_file(ec2)) {
                 std::string ext = e.path().extension().string();
                 for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                bool audio = std::any_of(std::begin(kAudio), std::end(kAudio), [&](const char* a) { return ext == a; });
+                bool audio = std::any_of(std::begin(kAudio), std::end(kAudio),
+                                         [&](const char* a) { return ext == a; });
                 if (!audio) continue;
                 // A plausible length from the size (about 1 MB a minute).
                 auto size = e.file_size(ec2);

@@ -10,12 +10,12 @@
 struct SimUsbNode {
     std::string name; // UTF-8
     bool folder = false;
-    bool utf16 = false;   // reported with the UTF-16 name flag
-    uint32_t id = 0;      // 0 only for the root
-    int parent = -1;      // index of the parent node, -1 for the root
+    bool utf16 = false;        // reported with the UTF-16 name flag
+    uint32_t id = 0;           // 0 only for the root
+    int parent = -1;           // index of the parent node, -1 for the root
     std::vector<int> children; // in listing order
-    uint16_t seconds = 0; // track length (files)
-    uint8_t file_type = 1; // 1 MP3, 2 WAV, 3 WMA, 4 APE, 5 FLAC
+    uint16_t seconds = 0;      // track length (files)
+    uint8_t file_type = 1;     // 1 MP3, 2 WAV, 3 WMA, 4 APE, 5 FLAC
 };
 
 class SimUsbTree {

@@ -50,6 +50,25 @@ struct UiHooks {
 
     // Number of channel icons the resources hold (strip icon numbers at or above it read as 0).
     std::function<int()> channel_icon_count;
+
+    // Hardware panel (page ids as the page registry numbers them: 2 home, 3 "brief", 4 "layer",
+    // 5 "input", 6 "efx", 7 "output", 8 "dca", 9 "player", 10 "setting").
+    // Is the page shown (current in its host and in every host above it)? Empty: no page is.
+    std::function<bool(int page_id)> page_is_current;
+    // The channel index a shown channel page (5..8) edits; -1 when it is not shown or shows none.
+    std::function<int(int page_id)> page_channel;
+    // page_open (root page, id) and the notifications, addressed to the first page with that id.
+    std::function<void(int page_id)> page_open;
+    std::function<void(int page_id, int a, int b, bool deep)> page_notify_open;
+    std::function<void(int page_id, uint16_t key, bool deep)> page_notify_key;
+    std::function<void(int page_id, uint16_t control, int step, bool deep)> page_notify_encoder;
+    // Scene call (call true) or save confirmation for scene 1..4; `confirmed` runs after the
+    // operator confirmed and the call or save was started.
+    std::function<void(bool call, int scene, std::function<void()> confirmed)> scene_confirm;
+    // The layer page's next-bank action (the panel's layer key).
+    std::function<void()> layer_page_next_bank;
+    // The send queue drained: the copy page clears its busy flag.
+    std::function<void()> copy_busy_clear;
 };
 
 UiHooks& ui_hooks();

@@ -4,7 +4,7 @@
 // how often a full sync ends with every value right under 5 % datagram loss each way.
 //
 // Run inside a namespace of its own:
-//   unshare -n sh -c 'ip link set lo up && exec build-release/sync_bench [loss-runs]'
+//   unshare -n sh -c 'ip link set lo up && exec build-release/sync_bench [loss-runs [seed-base]]'
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -122,7 +122,8 @@ void scramble(SimServer& sim, uint32_t seed) {
     sim.with_mixer([&](SimMixer& m) {
         std::mt19937 rng(seed);
         for (ParamId id = 0; id < PARAM_COUNT; ++id)
-            if (id != SIM_PARAM_LOCK && id != SIM_PARAM_FACTORY_RESET) m.set_param_quiet(id, static_cast<uint16_t>(rng()));
+            if (id != SIM_PARAM_LOCK && id != SIM_PARAM_FACTORY_RESET)
+                m.set_param_quiet(id, static_cast<uint16_t>(rng()));
     });
 }
 
@@ -140,6 +141,8 @@ bool all_right(SimServer& sim) {
 
 int main(int argc, char** argv) {
     int loss_runs = argc > 1 ? std::atoi(argv[1]) : 30;
+    // The fault randomness of each lossy run; another base gives other runs.
+    int seed_base = argc > 2 ? std::atoi(argv[2]) : 1000;
 
     SimServer sim(sim_config(1), SimMixer());
     std::string err;
@@ -162,12 +165,13 @@ int main(int argc, char** argv) {
     double floor = 100 * rtt;
     std::printf("loopback UDP round trip (median of 2000): %.3f ms\n", rtt);
     std::printf("full parameter sync, 5941 ids (median of 9): %.1f ms\n", sync);
-    std::printf("floor, 100 round trips: %.1f ms; sync / floor = %.2f (goal: at most 3)\n", floor, sync / floor);
+    std::printf("floor, 100 round trips: %.1f ms; sync / floor = %.2f (goal: at most 3)\n", floor,
+                sync / floor);
 
     int right = 0, finished = 0;
     std::vector<double> lossy;
     for (int run = 0; run < loss_runs; ++run) {
-        SimServer s(sim_config(static_cast<uint32_t>(1000 + run)), SimMixer());
+        SimServer s(sim_config(static_cast<uint32_t>(seed_base + run * 7919)), SimMixer());
         if (!s.start(&err)) {
             std::fprintf(stderr, "simulator: %s\n", err.c_str());
             return 1;
@@ -183,17 +187,6 @@ int main(int argc, char** argv) {
             lossy.push_back(t);
         }
         right += all_right(s);
-        SimServerStats st = s.stats();
-        if (getenv("SYNC_BENCH_DEBUG")) s.with_mixer([&](SimMixer& m) {
-            int stale = 0; int first = -1;
-            for (ParamId id = 0; id < PARAM_COUNT; ++id) {
-                bool meter = (id >= 2 && id <= 52) || (id >= 2854 && id <= 2879);
-                if (!meter && dc_get(id) != m.param(id)) { if (first < 0) first = id; ++stale; }
-            }
-            std::printf("run %d: t=%.0f stale %d first %d; in %llu out %llu dropped %llu/%llu\n", run, t, stale, first,
-                (unsigned long long)st.datagrams_in, (unsigned long long)st.datagrams_out,
-                (unsigned long long)st.dropped_in, (unsigned long long)st.dropped_out);
-        });
         s.stop();
     }
     if (loss_runs > 0)

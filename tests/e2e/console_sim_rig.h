@@ -100,7 +100,8 @@ public:
             for (ParamId id = 0; id < PARAM_COUNT; ++id) {
                 if (id == SIM_PARAM_LOCK || id == SIM_PARAM_FACTORY_RESET) continue;
                 uint16_t v;
-                do v = static_cast<uint16_t>(rng()); while (v == dc_default(id));
+                do v = static_cast<uint16_t>(rng());
+                while (v == dc_default(id));
                 m.set_param_quiet(id, v);
             }
         });

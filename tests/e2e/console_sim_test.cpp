@@ -35,9 +35,12 @@ TEST(ConsoleSim, WritesAndMixerChangesTravelBothWays) {
     ConsoleSimRig rig;
     // Console → mixer: stored, acknowledged, no longer pending.
     dc_set(4634, 777);
-    ASSERT_TRUE(rig.run_until([&] { return rig.sim.with_mixer([](SimMixer& m) { return m.param(4634); }) == 777 &&
-                                           !dc_send_pending(4634); },
-                              3000));
+    ASSERT_TRUE(rig.run_until(
+        [&] {
+            return rig.sim.with_mixer([](SimMixer& m) { return m.param(4634); }) == 777 &&
+                   !dc_send_pending(4634);
+        },
+        3000));
 
     // Mixer → console: stored, announced as a report, echoed so the simulator stops retrying.
     std::vector<std::pair<uint16_t, uint16_t>> announced;
@@ -47,15 +50,19 @@ TEST(ConsoleSim, WritesAndMixerChangesTravelBothWays) {
     rig.sim.with_mixer([](SimMixer& m) { m.mixer_set(100, 4242); });
     ASSERT_TRUE(rig.run_until([&] { return dc_get(100) == 4242; }, 3000));
     EXPECT_EQ(announced, (std::vector<std::pair<uint16_t, uint16_t>>{{100, 4242}}));
-    EXPECT_TRUE(rig.run_until([&] { return rig.sim.with_mixer([](SimMixer& m) { return m.pending_reports(); }) == 0; },
-                              2000));
+    EXPECT_TRUE(rig.run_until(
+        [&] { return rig.sim.with_mixer([](SimMixer& m) { return m.pending_reports(); }) == 0; }, 2000));
     EXPECT_EQ(rig.sim.with_mixer([](SimMixer& m) { return m.stats().reports_acked; }), 1u);
 
     // Names set on the console reach the mixer.
     strip_name_set(5, "Snare Top");
     mode_name_set(2, "Rehearsal B");
     EXPECT_TRUE(rig.run_until(
-        [&] { return rig.sim.with_mixer([](SimMixer& m) { return m.strip_name(5) == "Snare Top" && m.mode_name(2) == "Rehearsal B"; }); },
+        [&] {
+            return rig.sim.with_mixer([](SimMixer& m) {
+                return m.strip_name(5) == "Snare Top" && m.mode_name(2) == "Rehearsal B";
+            });
+        },
         3000));
 }
 
@@ -97,15 +104,21 @@ bool export_scene(ConsoleSimRig& rig, uint8_t s, SceneCopy& out) {
     SceneXfer& x = scene_xfer();
     for (uint16_t start = 0; start <= PARAM_COUNT; start = static_cast<uint16_t>(start + 60)) {
         uint8_t count = start == PARAM_COUNT ? 1 : 60;
-        if (!transfer(rig, [&] { scene_read_values(s, start, count); }, [&] { return x.values_ready; })) return false;
+        if (!transfer(
+                rig, [&] { scene_read_values(s, start, count); }, [&] { return x.values_ready; }))
+            return false;
         if (start == 5940) start = PARAM_COUNT - 60; // the last request is (5941, 1)
     }
     out.texts.clear();
     for (uint8_t i = 0; i < 64; ++i) {
-        if (!transfer(rig, [&] { scene_read_text(s, i); }, [&] { return x.text_ready; })) return false;
+        if (!transfer(
+                rig, [&] { scene_read_text(s, i); }, [&] { return x.text_ready; }))
+            return false;
         out.texts.emplace_back(x.texts[i]);
     }
-    if (!transfer(rig, [&] { scene_read_name(s); }, [&] { return x.name_ready; })) return false;
+    if (!transfer(
+            rig, [&] { scene_read_name(s); }, [&] { return x.name_ready; }))
+        return false;
     out.values.assign(x.values, x.values + PARAM_COUNT);
     out.name = x.name;
     return true;
@@ -114,17 +127,25 @@ bool export_scene(ConsoleSimRig& rig, uint8_t s, SceneCopy& out) {
 bool import_scene(ConsoleSimRig& rig, uint8_t s, const SceneCopy& in) {
     SceneXfer& x = scene_xfer();
     std::copy(in.values.begin(), in.values.end(), x.values);
-    for (int i = 0; i < 64; ++i) std::snprintf(x.texts[i], sizeof x.texts[i], "%s", in.texts[static_cast<size_t>(i)].c_str());
+    for (int i = 0; i < 64; ++i)
+        std::snprintf(x.texts[i], sizeof x.texts[i], "%s", in.texts[static_cast<size_t>(i)].c_str());
     std::snprintf(x.name, sizeof x.name, "%s", in.name.c_str());
     for (uint16_t start = 0; start <= PARAM_COUNT; start = static_cast<uint16_t>(start + 60)) {
         uint8_t count = start == PARAM_COUNT ? 1 : 60;
-        if (!transfer(rig, [&] { scene_write_values(s, start, count); }, [&] { return x.values_acked; })) return false;
+        if (!transfer(
+                rig, [&] { scene_write_values(s, start, count); }, [&] { return x.values_acked; }))
+            return false;
         if (start == 5940) start = PARAM_COUNT - 60;
     }
     for (uint8_t i = 0; i < 64; ++i)
-        if (!transfer(rig, [&] { scene_write_text(s, i); }, [&] { return x.text_acked; })) return false;
-    if (!transfer(rig, [&] { scene_write_name(s); }, [&] { return x.name_acked; })) return false;
-    return transfer(rig, [&] { scene_write_finish(s); }, [&] { return x.finish_acked; });
+        if (!transfer(
+                rig, [&] { scene_write_text(s, i); }, [&] { return x.text_acked; }))
+            return false;
+    if (!transfer(
+            rig, [&] { scene_write_name(s); }, [&] { return x.name_acked; }))
+        return false;
+    return transfer(
+        rig, [&] { scene_write_finish(s); }, [&] { return x.finish_acked; });
 }
 
 TEST(ConsoleSim, SceneExportThenImportRoundTripsByteForByte) {
@@ -132,7 +153,8 @@ TEST(ConsoleSim, SceneExportThenImportRoundTripsByteForByte) {
     rig.sim.with_mixer([](SimMixer& m) {
         SimScene& sc = m.scene_mut(4);
         for (size_t i = 0; i < sc.values.size(); ++i) sc.values[i] = static_cast<uint16_t>(i * 7919u + 13u);
-        for (int i = 0; i < 64; ++i) sc.texts[static_cast<size_t>(i)] = "T" + std::to_string(i) + (i % 2 ? " 鼓" : " gtr");
+        for (int i = 0; i < 64; ++i)
+            sc.texts[static_cast<size_t>(i)] = "T" + std::to_string(i) + (i % 2 ? " 鼓" : " gtr");
         sc.name = "Export Me 导出";
     });
     SceneCopy a, b;
@@ -218,7 +240,8 @@ TEST(ConsoleSim, TcpReconnectsAfterTheSimulatorRestarts) {
     ASSERT_TRUE(rig.run_until([] { return dc_get(300) == 1234; }, 3000));
 
     rig.sim.restart(300);
-    ASSERT_TRUE(rig.run_until([] { return link_tcp_state() == 0; }, 3000)) << "the closed connection is noticed";
+    ASSERT_TRUE(rig.run_until([] { return link_tcp_state() == 0; }, 3000))
+        << "the closed connection is noticed";
     rig.sim.with_mixer([](SimMixer& m) { m.set_param_quiet(300, 4321); });
     // Closed: a new attempt after 5 s, then connected again and answering.
     ASSERT_TRUE(rig.run_until([] { return link_tcp_state() == 2; }, 9000));

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <unistd.h>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "sim/sim_media.h"
@@ -150,7 +150,8 @@ TEST(SimMediaTest, FolderWalkOfTheBuiltInStickMeetsEveryFileOnce) {
     for (size_t i = 0; i < tree.node_count(); ++i) {
         const SimUsbNode& n = tree.node(static_cast<int>(i));
         utf16 += n.utf16;
-        chinese += std::any_of(n.name.begin(), n.name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xE0; });
+        chinese += std::any_of(n.name.begin(), n.name.end(),
+                               [](char c) { return static_cast<unsigned char>(c) >= 0xE0; });
         int d = 0;
         for (int p = n.parent; p >= 0; p = tree.node(p).parent) ++d;
         deepest = std::max(deepest, d);
@@ -268,8 +269,15 @@ TEST(SimMediaTest, PlayingSendsProgressAndMovesOnAtTheEndOfASong) {
     EXPECT_EQ(m.status_payload()[11] >> 4, 5); // FLAC
     // Play a file by id: the bytes travel as b1 b0 D1 b3 b2 D2 01 00 D0.
     uint32_t id = t.node(a).id;
-    Bytes pf = {static_cast<uint8_t>(id >> 16), static_cast<uint8_t>(id >> 24), 0xD1, static_cast<uint8_t>(id),
-                static_cast<uint8_t>(id >> 8), 0xD2, 0x01, 0x00, 0xD0};
+    Bytes pf = {static_cast<uint8_t>(id >> 16),
+                static_cast<uint8_t>(id >> 24),
+                0xD1,
+                static_cast<uint8_t>(id),
+                static_cast<uint8_t>(id >> 8),
+                0xD2,
+                0x01,
+                0x00,
+                0xD0};
     m.on_control(pf.data(), pf.size(), 2500);
     EXPECT_EQ(m.state().song, 0);
     EXPECT_EQ(m.state().play_state, 2);

@@ -178,7 +178,11 @@ struct NameCase {
 
 TEST_F(SimMixerTest, NameGetAndSet) {
     const NameCase cases[] = {
-        {"mode 1 get", CMD_MODE_NAME_GET, {1}, true, [] {
+        {"mode 1 get",
+         CMD_MODE_NAME_GET,
+         {1},
+         true,
+         [] {
              Bytes b{1};
              std::string n = "Sunday Service";
              b.insert(b.end(), n.begin(), n.end());
@@ -322,7 +326,8 @@ TEST_F(SimMixerTest, TextCommands) {
          "DEVNAME=TORVIKA Sim\nCMD=SCENEKEYLOCK\nSCENEKEYLOCK=0\n"},
         {"spaces and CR around keys", CMD_TEXT_GET, "  FW_VER =\r\nNOPE=\nLAYER=", "FW_VER=1.0.0\nLAYER=0\n"},
         {"unknown keys only: no answer", CMD_TEXT_GET, "NOPE=\n", ""},
-        {"wrong old password", CMD_TEXT_SET, "CMD=CHGPWD\nPWD=000000\nNEWPWD=abc", "CMD=CHGPWD\nRESULT=FAIL\n"},
+        {"wrong old password", CMD_TEXT_SET, "CMD=CHGPWD\nPWD=000000\nNEWPWD=abc",
+         "CMD=CHGPWD\nRESULT=FAIL\n"},
         {"password change", CMD_TEXT_SET, "CMD=CHGPWD\nPWD=123456\nNEWPWD=abc", "CMD=CHGPWD\nRESULT=OK\n"},
         {"lock with the old password fails", CMD_TEXT_SET, "CMD=CHGLOCK\nPWD=123456\nLOCK=ON",
          "CMD=CHGLOCK\nRESULT=FAIL\n"},
@@ -332,7 +337,8 @@ TEST_F(SimMixerTest, TextCommands) {
          "ETH_DHCP=off\nETH_IP=10.0.0.300\nETH_NETMASK=255.255.255.0\n",
          "ETH_DHCP=off\nETH_NETMASK=255.255.255.0\n"},
         {"nothing acceptable: no answer", CMD_TEXT_SET, "ETH_IP=1.2.3\nFW_VER=9\n", ""},
-        {"read back", CMD_TEXT_GET, "DEVNAME=\nETH_IP=\nETH_DHCP=", "DEVNAME=Stage Left\nETH_IP=192.168.1.100\nETH_DHCP=off\n"},
+        {"read back", CMD_TEXT_GET,
+         "DEVNAME=\nETH_IP=\nETH_DHCP=", "DEVNAME=Stage Left\nETH_IP=192.168.1.100\nETH_DHCP=off\n"},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);

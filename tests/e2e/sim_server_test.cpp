@@ -115,7 +115,8 @@ TEST(SimServer, FaultsApplyToEveryDatagram) {
         auto t0 = std::chrono::steady_clock::now();
         console.send_to("127.0.0.1", sim.udp_port(), kHello);
         Bytes a = answer_of(console, CMD_HELLO, 800);
-        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
+                      .count();
         EXPECT_EQ(!a.empty(), c.answered);
         if (!a.empty()) {
             EXPECT_EQ(frame_check(a.data(), a.size()), c.valid);
@@ -131,7 +132,8 @@ TEST(SimServer, FaultsApplyToEveryDatagram) {
     int valid = 0;
     for (int i = 0; i < 20; ++i) {
         console.send_to("127.0.0.1", sim.udp_port(), frame(CMD_PARAM_READ, {0x12, 0x1A}));
-        for (Bytes b = console.receive(30); !b.empty(); b = console.receive(30)) valid += frame_check(b.data(), b.size());
+        for (Bytes b = console.receive(30); !b.empty(); b = console.receive(30))
+            valid += frame_check(b.data(), b.size());
     }
     EXPECT_EQ(valid, 0);
     EXPECT_GE(sim.stats().corrupted, 20u);
@@ -256,13 +258,32 @@ struct CommandCase {
 TEST(SimCommands, ParseAndApply) {
     SimServer sim(udp_config(), SimMixer());
     const CommandCase cases[] = {
-        {"set 4634 0x3E8", true}, {"set 5941 1", false},   {"set 1 70000", false}, {"set 1", false},
-        {"key 51 long", true},    {"key 51 short", false}, {"encoder 0 -3", true}, {"encoder 51 1", false},
-        {"fader 3 800", true},    {"fader 3", false},      {"phones 850", true},   {"lock on", true},
-        {"lock maybe", false},    {"scene 16", true},      {"scene 17", false},    {"usb pull", true},
-        {"loss in 5", true},      {"loss out 0.5", true},  {"loss up 1", false},   {"corrupt 0.1", true},
-        {"delay 20", true},       {"jitter x", false},     {"silent on", true},    {"frobnicate", false},
-        {"", true},               {"# comment", true},
+        {"set 4634 0x3E8", true},
+        {"set 5941 1", false},
+        {"set 1 70000", false},
+        {"set 1", false},
+        {"key 51 long", true},
+        {"key 51 short", false},
+        {"encoder 0 -3", true},
+        {"encoder 51 1", false},
+        {"fader 3 800", true},
+        {"fader 3", false},
+        {"phones 850", true},
+        {"lock on", true},
+        {"lock maybe", false},
+        {"scene 16", true},
+        {"scene 17", false},
+        {"usb pull", true},
+        {"loss in 5", true},
+        {"loss out 0.5", true},
+        {"loss up 1", false},
+        {"corrupt 0.1", true},
+        {"delay 20", true},
+        {"jitter x", false},
+        {"silent on", true},
+        {"frobnicate", false},
+        {"", true},
+        {"# comment", true},
     };
     for (const CommandCase& c : cases) {
         SimCommandResult r = sim_command(sim, c.line);
@@ -287,7 +308,8 @@ TEST(SimCommands, ParseAndApply) {
 TEST(SimCommands, ScriptParsing) {
     std::vector<SimScriptEvent> ev;
     std::string err;
-    ASSERT_TRUE(sim_script_parse("# ride\n100 set 4634 1000\n\n100 lock on\r\n2500 scene 2\n", ev, &err)) << err;
+    ASSERT_TRUE(sim_script_parse("# ride\n100 set 4634 1000\n\n100 lock on\r\n2500 scene 2\n", ev, &err))
+        << err;
     ASSERT_EQ(ev.size(), 3u);
     EXPECT_EQ(ev[1].at_ms, 100u);
     EXPECT_EQ(ev[1].command, "lock on");

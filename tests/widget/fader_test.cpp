@@ -208,20 +208,28 @@ TEST_F(FaderTest, DragHoldsTheParentScrollAreaStill) {
     area.resize(200, 300);
     show_now(&area);
     QScroller::grabGesture(area.viewport(), QScroller::LeftMouseButtonGesture);
+    QScroller* scroller = QScroller::scroller(area.viewport());
     // Presses reach the fader at once (no hold-back while the scroller decides).
-    QScrollerProperties props = QScroller::scroller(area.viewport())->scrollerProperties();
+    QScrollerProperties props = scroller->scrollerProperties();
     props.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0);
-    QScroller::scroller(area.viewport())->setScrollerProperties(props);
-    const Qt::GestureType grabbed = QScroller::grabbedGesture(area.viewport());
-    ASSERT_NE(grabbed, Qt::GestureType(0));
+    scroller->setScrollerProperties(props);
+    auto drag_start = [&] {
+        return scroller->scrollerProperties().scrollMetric(QScrollerProperties::DragStartDistance).toDouble();
+    };
+    const double normal = drag_start();
 
     f->setDb(-120);
     const QPoint knob = f->knobRect().center();
     press(f, knob);
     ASSERT_TRUE(f->dragging());
-    EXPECT_EQ(QScroller::grabbedGesture(area.viewport()), Qt::GestureType(0));
-    release(f, knob);
-    EXPECT_EQ(QScroller::grabbedGesture(area.viewport()), grabbed);
+    EXPECT_GE(drag_start(), 1.0);  // no finger moves a metre: the page cannot start scrolling
+    move_to(f, knob - QPoint(0, 200));
+    release(f, knob - QPoint(0, 200));
+    EXPECT_DOUBLE_EQ(drag_start(), normal);
+    // A press beside the knob leaves the page free to scroll.
+    press(f, QPoint(5, 5));
+    EXPECT_DOUBLE_EQ(drag_start(), normal);
+    release(f, QPoint(5, 5));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The resource volume as the pages see it: paths, every image the volume lists,
-// the UI font at its sizes, the channel icon scan and captions, channel colours
-// and the RGB565 conversion.
+// The resource volume as the pages see it: paths, every image the volume lists, the UI font at its
+// sizes, the channel icon scan and captions, channel colours and the RGB565 conversion.
+#include "tests/widget/qt_test_app.h"
 #include "ui/framework/colors.h"
 #include "ui/framework/resources.h"
 
@@ -17,24 +17,12 @@
 #include <string>
 #include <vector>
 
-// fontconfig keeps a few bytes of its configuration until exit on purpose; that is not ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace {
-
-void ensure_app() {
-    static int argc = 1;
-    static char name[] = "resources_test";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv); // lives for the whole run
-}
 
 class Resources : public ::testing::Test {
 protected:
     void SetUp() override {
-        ensure_app();
+        qt_test_app();
         ui_fonts_reset();
         res_channel_icons_reset();
         res_image_cache_reset();
@@ -358,6 +346,7 @@ TEST_F(Resources, ChannelIconsOfTheVolume) {
         std::snprintf(prefix, sizeof prefix, "%02d.", i);
         EXPECT_EQ(res_channel_icon_name(i).rfind(prefix, 0), 0u);
         EXPECT_LT(res_channel_icon_name(i - 1), res_channel_icon_name(i));
+        EXPECT_EQ(res_channel_icon_name(i).find(' '), std::string::npos);
         EXPECT_FALSE(channel_icon_caption(res_channel_icon_name(i), true).empty());
         EXPECT_FALSE(channel_icon_caption(res_channel_icon_name(i), false).empty());
     }

@@ -351,31 +351,32 @@ void trumpet(QPainter& p) {
 }
 
 void trombone(QPainter& p) {
-    QPainterPath bell(QPointF(62, 30));
-    bell.cubicTo(78, 29, 86, 22, 94, 12);
-    bell.lineTo(94, 52);
-    bell.cubicTo(86, 42, 78, 35, 62, 34);
+    // Player on the right: bell and slide both point left; the tuning bend sits at the top right.
+    QPainterPath bell(QPointF(42, 32));
+    bell.cubicTo(28, 32, 16, 26, 6, 14);
+    bell.lineTo(6, 54);
+    bell.cubicTo(16, 42, 28, 37, 42, 37);
     bell.closeSubpath();
     fill(p, bell);
-    QPainterPath upper(QPointF(64, 32));
-    upper.lineTo(28, 32);
-    upper.arcTo(QRectF(20, 32, 16, 16), 90, 180);
-    upper.lineTo(40, 48);
+    QPainterPath upper(QPointF(40, 34.5));
+    upper.lineTo(80, 34.5);
+    upper.arcTo(QRectF(73, 34.5, 14, 14), 90, -180);
+    upper.lineTo(62, 48.5);
+    upper.lineTo(62, 62);
+    upper.lineTo(14, 62);
+    upper.arcTo(QRectF(8, 62, 12, 12), 90, 180);
+    upper.lineTo(86, 74);
     stroke(p, upper, 4.5);
-    QPainterPath slide(QPointF(40, 58));
-    slide.lineTo(12, 58);
-    slide.arcTo(QRectF(6, 58, 12, 12), 90, 180);
-    slide.lineTo(84, 70);
-    stroke(p, slide, 4.5);
-    line(p, QPointF(40, 48), QPointF(40, 58), 4.5);
-    line(p, QPointF(52, 34), QPointF(52, 70), 3);
-    fill(p, polygon({{80, 64}, {86, 66}, {86, 74}, {80, 76}}));
+    fill(p, polygon({{84, 70}, {94, 68}, {94, 80}, {84, 78}}));
+    line(p, QPointF(48, 36), QPointF(48, 74), 3);
+    line(p, QPointF(30, 62), QPointF(30, 74), 3);
 }
 
 void french_horn(QPainter& p) {
-    stroke(p, circle(QPointF(44, 46), 28), 6);
-    stroke(p, circle(QPointF(44, 46), 18), 3.5, white(200));
-    placed(p, QPointF(60, 66), 42, 1, [&] {
+    stroke(p, circle(QPointF(42, 44), 28), 6);
+    stroke(p, circle(QPointF(42, 44), 18), 3.5, white(200));
+    for (int i = 0; i < 3; ++i) fill(p, circle(QPointF(33 + i * 9, 16), 5));
+    placed(p, QPointF(58, 64), 42, 1.25, [&] {
         QPainterPath bell(QPointF(0, -4));
         bell.cubicTo(14, -4, 22, -8, 30, -20);
         bell.lineTo(30, 20);
@@ -383,9 +384,8 @@ void french_horn(QPainter& p) {
         bell.closeSubpath();
         fill(p, bell);
     });
-    line(p, QPointF(24, 26), QPointF(8, 10), 4);
-    fill(p, circle(QPointF(7, 9), 4));
-    for (int i = 0; i < 3; ++i) fill(p, circle(QPointF(36 + i * 9, 18), 4));
+    line(p, QPointF(20, 24), QPointF(12, 16), 4);
+    fill(p, circle(QPointF(11, 15), 4));
 }
 
 // The bowed-string family share one body: two bouts, the waist cut out, f-holes, bridge, neck
@@ -590,13 +590,13 @@ std::vector<ChannelIcon> channel_icons() {
         {0, nullptr, nullptr, [](QPainter&) {}},
         {1, "消除", "Clear", clear_icon},
         {2, "人声", "Vocal", vocal},
-        {3, "男声", "Male Vox", [](QPainter& p) { gendered(p, "gender-male"); }},
-        {4, "女声", "Female Vox", [](QPainter& p) { gendered(p, "gender-female"); }},
+        {3, "男声", "Male", [](QPainter& p) { gendered(p, "gender-male"); }},
+        {4, "女声", "Female", [](QPainter& p) { gendered(p, "gender-female"); }},
         {5, "合唱", "Choir", choir},
         {6, "主持", "Host", host},
         {7, "讲台", "Lectern", lectern},
-        {8, "无线话筒", "Wireless Mic", wireless},
-        {9, "头戴话筒", "Headset Mic", glyph_of("headset")},
+        {8, "无线话筒", "Wireless", wireless},
+        {9, "头戴话筒", "Headset", glyph_of("headset")},
         {10, "电吉他", "E-Guitar", glyph_of("guitar-electric", 6)},
         {11, "木吉他", "Acoustic", acoustic_guitar},
         {12, "贝斯", "Bass", bass},
@@ -607,11 +607,11 @@ std::vector<ChannelIcon> channel_icons() {
         {17, "底鼓", "Kick", kick},
         {18, "军鼓", "Snare", snare},
         {19, "嗵鼓", "Tom", tom},
-        {20, "落地嗵", "Floor Tom", floor_tom},
+        {20, "落地嗵", "Floor-Tom", floor_tom},
         {21, "踩镲", "Hi-Hat", hihat},
         {22, "顶部话筒", "Overhead", overhead},
         {23, "话筒", "Mic", [](QPainter& p) { mic(p, QPointF(50, 52), 30, 0.95); }},
-        {24, "架子鼓", "Drum Kit", drum_kit},
+        {24, "架子鼓", "Drums", drum_kit},
         {25, "打击乐", "Percussion", congas},
         {26, "小号", "Trumpet", trumpet},
         {27, "长号", "Trombone", trombone},
@@ -634,7 +634,7 @@ std::vector<ChannelIcon> channel_icons() {
         {44, "延时", "Delay", delay_icon},
         {45, "效果", "FX", fx},
         {46, "音箱", "Speaker", glyph_of("speaker", 6)},
-        {47, "主扩", "Main PA", line_array},
+        {47, "主扩", "PA", line_array},
         {48, "返听", "Monitor", wedge},
         {49, "耳返", "In-Ear", in_ear},
         {50, "耳机", "Headphones", glyph_of("headphones")},
@@ -643,10 +643,10 @@ std::vector<ChannelIcon> channel_icons() {
         {53, "对讲", "Talkback", glyph_of("bullhorn")},
         {54, "功放", "Amplifier", glyph_of("amplifier")},
         {55, "观众", "Audience", audience},
-        {56, "和声", "Backing Vox", backing},
+        {56, "和声", "Backing", backing},
         {57, "音乐", "Music", glyph_of("music-note")},
         {58, "节拍器", "Click", metronome},
-        {59, "线路", "Line In", jack},
+        {59, "线路", "Line-In", jack},
         {60, "备用", "Spare", xlr},
     };
 }

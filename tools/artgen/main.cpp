@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -26,6 +27,16 @@ bool save(const QString& root, const art::Image& img) {
 
 QString icon_file_name(const art::ChannelIcon& icon) {
     if (icon.number == 0) return QStringLiteral("!blank.png");
+    for (const char* part : {icon.chinese, icon.english}) {
+        const QString text = QString::fromUtf8(part);
+        if (text.isEmpty() || text.contains(QLatin1Char('.')) || text.contains(QLatin1Char('_')) ||
+            text.contains(QLatin1Char(' '))) {
+            std::fprintf(stderr,
+                         "artgen: icon %d: caption \"%s\" must be non-empty without '.', '_' or ' '\n",
+                         icon.number, part);
+            std::exit(1);
+        }
+    }
     return QStringLiteral("%1.%2_%3.png")
         .arg(icon.number, 2, 10, QLatin1Char('0'))
         .arg(QString::fromUtf8(icon.chinese), QString::fromUtf8(icon.english));
@@ -63,9 +74,9 @@ QImage contact_sheet(const std::vector<art::Image>& ui, const std::vector<art::I
         QString name = QFileInfo(QString::fromStdString(ui[i].path)).fileName();
         const QString folder = QFileInfo(QString::fromStdString(ui[i].path)).path().mid(4);
         p.setPen(QColor(0xC0, 0xC0, 0xC0));
-        p.drawText(QRect(cell.left() + 4, cell.top() + 104, cell.width() - 8, 13), Qt::AlignCenter, folder);
+        p.drawText(QRect(cell.left() + 4, cell.top() + 102, cell.width() - 8, 15), Qt::AlignCenter, folder);
         p.setPen(Qt::white);
-        p.drawText(QRect(cell.left() + 4, cell.top() + 116, cell.width() - 8, 13), Qt::AlignCenter, name);
+        p.drawText(QRect(cell.left() + 4, cell.top() + 115, cell.width() - 8, 15), Qt::AlignCenter, name);
     }
     y0 += ui_rows * UI_CELL_H + 40;
     p.setFont(title);

@@ -2,8 +2,7 @@
 
 namespace {
 
-// Shades 50, 100, 200, 300, 400, 500, 600, 700, 800, 900 of each palette
-// colour.
+// Shades 50, 100, 200, 300, 400, 500, 600, 700, 800, 900 of each palette colour.
 constexpr uint32_t PALETTE[PALETTE_COUNT][10] = {
     {0xFFEBEE, 0xFFCDD2, 0xEF9A9A, 0xE57373, 0xEF5350, 0xF44336, 0xE53935, 0xD32F2F, 0xC62828, 0xB71C1C},
     {0xFCE4EC, 0xF8BBD0, 0xF48FB1, 0xF06292, 0xEC407A, 0xE91E63, 0xD81B60, 0xC2185B, 0xAD1457, 0x880E4F},

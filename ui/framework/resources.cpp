@@ -21,9 +21,9 @@ constexpr const char* ICON_FOLDER = "res/ch_icons/";
 constexpr const char* BLANK_ICON = "!blank.png";
 constexpr int FONT_SIZE_MAX = 64;
 
-// Fonts, pixmaps and the icon list live on the heap and are never freed during
-// the run: Qt's font and pixmap handles must not be destroyed after the
-// application object is gone, which a static QFont/QPixmap would be at exit.
+// Fonts, pixmaps and the icon list live on the heap and are never freed during the run: Qt's font
+// and pixmap handles must not be destroyed after the application object is gone, which a static
+// QFont/QPixmap would be at exit.
 struct FontState {
     bool family_tried = false;
     int font_id = -1;
@@ -71,8 +71,7 @@ bool ends_with_ci(const std::string& s, const char* suffix) {
     return true;
 }
 
-// Registers the volume's TTF with the font database once; the family name or
-// empty on failure.
+// Registers the volume's TTF with the font database once; the family name or empty on failure.
 const QString& font_family() {
     FontState& s = fonts();
     if (s.family_tried) return s.family;
@@ -104,7 +103,9 @@ QString to_path(const QString& path) {
 // The resource volume is compiled into libtorvika_ui.a; a static library's resource object is only
 // linked and registered when something names it, so every way into the volume passes here first.
 // (Declared at global scope: Q_INIT_RESOURCE declares its function in the enclosing namespace.)
-static void init_volume() { Q_INIT_RESOURCE(torvika); }
+static void init_volume() {
+    Q_INIT_RESOURCE(torvika);
+}
 
 void res_volume_mount() {
     static const bool mounted = (init_volume(), true);
@@ -178,8 +179,7 @@ void ui_fonts_reset() {
 
 namespace {
 const QFont& fixed_font(size_t i) {
-    // Pages built before ui_fonts_init() (a test, a gallery) still get the right
-    // size.
+    // Pages built before ui_fonts_init() (a test, a gallery) still get the right size.
     if (!fonts().fixed[i]) ui_fonts_init();
     return *fonts().fixed[i];
 }
@@ -218,8 +218,7 @@ const QFont& ui_font_30() {
 QImage res_image_load(const QString& path) {
     QImage img(to_path(path));
     if (img.isNull()) return {};
-    // Premultiplied ARGB is what the raster painter blends fastest, e.g. the
-    // rotating disc.
+    // Premultiplied ARGB is what the raster painter blends fastest, e.g. the rotating disc.
     return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
@@ -229,9 +228,8 @@ QPixmap res_pixmap(const QString& path) {
     auto it = cache.constFind(key);
     if (it != cache.constEnd()) return *it;
     const QImage img = res_image_load(key);
-    if (img.isNull())
-        return {}; // not cached: a missing file stays missing but costs nothing to
-                   // retry
+    // A missing file is not cached: it stays missing, and retrying costs nothing.
+    if (img.isNull()) return {};
     const QPixmap pm = QPixmap::fromImage(img);
     cache.insert(key, pm);
     return pm;
@@ -251,8 +249,7 @@ QPixmap res_pixmap_tinted(const QString& path, const QColor& color, int opacity)
     fill.setAlpha(fill.alpha() * opacity / 255);
     {
         QPainter p(&img);
-        // Source-in keeps the picture's own alpha as the mask and replaces every
-        // colour.
+        // Source-in keeps the picture's own alpha as the mask and replaces every colour.
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(img.rect(), fill);
     }

@@ -127,9 +127,12 @@ void set_dim(QWidget* obj, int v, bool horizontal) {
         }
         obj->setSizePolicy(sp);
         if (QWidget* p = obj->parentWidget()) {
-            auto* sizer = obj->findChild<PctSizer*>(QString(), Qt::FindDirectChildrenOnly);
+            // PctSizer has no meta-object of its own, so it is found by name, not by type.
+            auto* found = obj->findChild<QObject*>("ui_pct_sizer", Qt::FindDirectChildrenOnly);
+            auto* sizer = static_cast<PctSizer*>(found);
             if (!sizer) {
                 sizer = new PctSizer(obj);
+                sizer->setObjectName("ui_pct_sizer");
                 p->installEventFilter(sizer);
             }
             sizer->apply();

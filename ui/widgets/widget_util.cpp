@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QScroller>
 #include <algorithm>
-#include <cstdio>
 
 QString widget_image_path(const QString& path) {
     if (path.isEmpty()) return {};
@@ -13,48 +12,27 @@ QString widget_image_path(const QString& path) {
     return path;
 }
 
-namespace {
-
-// The gesture ids Qt registered for the scroller gesture kinds, learnt once from a scratch widget:
-// grabbedGesture() reports the id, grabGesture() wants the kind back.
-QScroller::ScrollerGestureType scroller_kind_of(Qt::GestureType id) {
-    static const auto table = [] {
-        std::vector<std::pair<Qt::GestureType, QScroller::ScrollerGestureType>> t;
-        QWidget scratch;
-        for (auto k : {QScroller::TouchGesture, QScroller::LeftMouseButtonGesture, QScroller::MiddleMouseButtonGesture,
-                       QScroller::RightMouseButtonGesture}) {
-            t.emplace_back(QScroller::grabGesture(&scratch, k), k);
-            QScroller::ungrabGesture(&scratch);
-        }
-        return t;
-    }();
-    for (auto& [gid, kind] : table)
-        if (gid == id) return kind;
-    return QScroller::LeftMouseButtonGesture;
-}
-
-}  // namespace
-
 ScrollSuspend widget_suspend_parent_scroll(QWidget* w) {
     ScrollSuspend s;
     for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget()) {
-        fprintf(stderr, "DBG %s has=%d\n", p->metaObject()->className(), QScroller::hasScroller(p));
         if (!QScroller::hasScroller(p)) continue;
-        const auto type = QScroller::grabbedGesture(p);
-        fprintf(stderr, "DBG type %d\n", int(type));
-        if (type == Qt::GestureType(0)) continue;  // a scroller that is not grabbing
-        QScroller::scroller(p)->stop();
-        QScroller::ungrabGesture(p);
-        s.grabbed.emplace_back(p, static_cast<int>(scroller_kind_of(type)));
-        fprintf(stderr, "DBG after %d\n", int(QScroller::grabbedGesture(p)));
+        QScroller* sc = QScroller::scroller(p);
+        sc->stop();
+        // Ungrabbing the gesture from inside its own event delivery does not take; a drag
+        // threshold no finger can reach holds the scroller still just as well.
+        const QScrollerProperties saved = sc->scrollerProperties();
+        QScrollerProperties held = saved;
+        held.setScrollMetric(QScrollerProperties::DragStartDistance, 10.0);  // metres
+        sc->setScrollerProperties(held);
+        s.held.push_back({p, saved});
     }
     return s;
 }
 
 void widget_restore_parent_scroll(ScrollSuspend& s) {
-    for (auto& [p, type] : s.grabbed)
-        if (p) QScroller::grabGesture(p, static_cast<QScroller::ScrollerGestureType>(type));
-    s.grabbed.clear();
+    for (auto& h : s.held)
+        if (h.target) QScroller::scroller(h.target)->setScrollerProperties(h.saved);
+    s.held.clear();
 }
 
 QString widget_css(const QColor& c) {

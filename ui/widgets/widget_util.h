@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPointer>
+#include <QScrollerProperties>
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -19,7 +20,11 @@ QString widget_image_path(const QString& path);
 // Suspends / restores touch scrolling of every ancestor while a control is dragged, so the page
 // does not move under the operator's finger. Returns what was suspended, for the restore.
 struct ScrollSuspend {
-    std::vector<std::pair<QPointer<QWidget>, int>> grabbed;  // target, QScroller::ScrollerGestureType
+    struct Held {
+        QPointer<QWidget> target;
+        QScrollerProperties saved;
+    };
+    std::vector<Held> held;
 };
 ScrollSuspend widget_suspend_parent_scroll(QWidget* w);
 void widget_restore_parent_scroll(ScrollSuspend& s);

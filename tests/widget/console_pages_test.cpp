@@ -1,0 +1,390 @@
+// The console's own pages and host pieces: the home page (layer buttons, mini bars, link state,
+// navigation), the headphone pop-up, the device list against the simulator on loopback, the key
+// table and wheel, the debug options and the scene file form.
+#include "app/app_core.h"
+#include "app/config.h"
+#include "app/model/param_attr.h"
+#include "app/model/strips.h"
+#include "app/protocol/datacenter.h"
+#include "app/protocol/dispatch.h"
+#include "app/protocol/transport.h"
+#include "platform/qt/debug_dialog.h"
+#include "platform/qt/host_services.h"
+#include "platform/qt/scene_file.h"
+#include "platform/qt/window.h"
+#include "tests/support/loopback_socket.h"
+#include "tests/widget/qt_test_app.h"
+#include "ui/framework/page.h"
+#include "ui/framework/ui_util.h"
+#include "ui/pages/device_list.h"
+#include "ui/pages/headphone_popup.h"
+#include "ui/pages/home.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_opens; // "open <id> a,b" of the fake working pages
+
+void fake_open(PageObj* p, int a, int b) {
+    g_opens.push_back("open " + std::to_string(p->id()) + " " + std::to_string(a) + "," + std::to_string(b));
+}
+
+// The working pages come with later work; fakes record what home sends them.
+void register_pages_once() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    static PageInfo fakes[8];
+    for (uint16_t id = PAGE_BRIEF; id <= PAGE_SETTING; ++id) {
+        PageInfo& f = fakes[id - PAGE_BRIEF];
+        f.id = id;
+        f.name = "fake";
+        f.on_open = fake_open;
+        page_register(&f);
+    }
+    page_register(nullptr);
+}
+
+class ConsolePages : public ::testing::Test {
+protected:
+    std::unique_ptr<QWidget> screen;
+    PageObj* root = nullptr;
+
+    void SetUp() override {
+        qt_test_app();
+        strips_init();
+        param_attrs_init();
+        dc_init();
+        register_pages_once();
+        g_opens.clear();
+        screen = std::make_unique<QWidget>();
+        screen->resize(1280, 800);
+        ui_screen_set(screen.get());
+        root = main_page_build(screen.get());
+    }
+    void TearDown() override {
+        headphone_popup_reset();
+        screen.reset();
+        ui_screen_set(nullptr);
+        page_set_changed_hook(nullptr);
+    }
+};
+
+TEST(HomeBeforeBuild, LinkStateIsIgnoredUntilHomeExists) {
+    home_show_link_state(true); // must not crash
+    EXPECT_FALSE(home_link_online());
+}
+
+TEST_F(ConsolePages, HomeHasThreeLayerButtonsWithTheirMiniBars) {
+    EXPECT_EQ(page_home()->id(), PAGE_HOME);
+    EXPECT_EQ(page_host_current(main_page_host()), page_home());
+    ASSERT_EQ(home_layer_button_count(), 3);
+    EXPECT_EQ(home_layer_bar_count(0), 13);
+    EXPECT_EQ(home_layer_bar_count(1), 13);
+    EXPECT_EQ(home_layer_bar_count(2), 16) << "15 entries and the main output";
+    EXPECT_NE(home_bar_of_strip(strip_number(STRIP_BUS, BUS_MAIN_L)), nullptr);
+    EXPECT_EQ(home_bar_of_strip(strip_number(STRIP_BUS, 8)), nullptr);
+    EXPECT_EQ(page_host_current(home_host())->id(), PAGE_LAYER) << "layer is shown first";
+    EXPECT_TRUE(ui_is_checked(home_nav_button(0))) << "home starts selected";
+    // The bar is laid out across the top.
+    screen->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(home_nav_button(0)->geometry().height(), 60);
+    EXPECT_GT(home_link_button()->mapTo(screen.get(), QPoint(0, 0)).x(), 1100);
+    EXPECT_EQ(home_host()->mapTo(screen.get(), QPoint(0, 0)).y(), 66);
+}
+
+TEST_F(ConsolePages, FaderChangesMoveOnlyTheStripsBar) {
+    const ParamId in0 = param_id(STRIP_INPUT, 0, FIELD_FADER);
+    const ParamId bus8 = param_id(STRIP_BUS, 8, FIELD_FADER);
+    const ParamId main = param_id(STRIP_BUS, BUS_MAIN_L, FIELD_FADER);
+    ASSERT_EQ(param_attr_unit(in0), 15);
+    page_notify_param(page_home(), in0, 1200, false, true);
+    EXPECT_EQ(home_bar_value(0), param_percent(15, 1200));
+    EXPECT_GT(home_bar_value(0), 0);
+    std::vector<int> before;
+    for (int s = 0; s < STRIP_COUNT; ++s) before.push_back(home_bar_value(s));
+    page_notify_param(page_home(), bus8, 1300, false, true);
+    for (int s = 0; s < STRIP_COUNT; ++s) EXPECT_EQ(home_bar_value(s), before[size_t(s)]) << s;
+    page_notify_param(page_home(), main, 1300, false, true);
+    EXPECT_EQ(home_bar_value(strip_number(STRIP_BUS, BUS_MAIN_L)), 100);
+    page_notify_param(page_home(), param_id(STRIP_INPUT, 0, FIELD_ON), 1, false, true);
+    EXPECT_EQ(home_bar_value(0), param_percent(15, 1200)) << "other fields are ignored";
+}
+
+TEST_F(ConsolePages, NavigationButtons) {
+    auto* media = static_cast<QAbstractButton*>(home_nav_button(1));
+    media->click();
+    media->click();
+    EXPECT_EQ(page_host_current(home_host())->id(), PAGE_PLAYER);
+    EXPECT_EQ(g_opens, (std::vector<std::string>{"open 9 0,0", "open 9 0,0"}));
+    EXPECT_TRUE(ui_is_checked(media));
+    EXPECT_FALSE(ui_is_checked(home_nav_button(0)));
+
+    g_opens.clear();
+    static_cast<QAbstractButton*>(home_layer_button(1))->click();
+    EXPECT_EQ(page_host_current(home_host())->id(), PAGE_LAYER);
+    EXPECT_EQ(g_opens, (std::vector<std::string>{"open 4 0,-1"}));
+    EXPECT_FALSE(ui_is_checked(media));
+
+    g_opens.clear();
+    static_cast<QAbstractButton*>(home_nav_button(2))->click();
+    EXPECT_EQ(page_host_current(home_host())->id(), PAGE_SETTING);
+    static_cast<QAbstractButton*>(home_nav_button(0))->click();
+    EXPECT_EQ(page_host_current(home_host())->id(), PAGE_BRIEF);
+    EXPECT_EQ(g_opens, (std::vector<std::string>{"open 10 0,0", "open 3 -1,0"}));
+
+    // Navigation from elsewhere leaves the bar's selection alone.
+    page_open(root, uint16_t(PAGE_DCA));
+    EXPECT_TRUE(ui_is_checked(home_nav_button(0)));
+}
+
+TEST_F(ConsolePages, LinkIndicatorFollowsTheLinkState) {
+    EXPECT_FALSE(home_link_online());
+    home_show_link_state(true);
+    EXPECT_TRUE(home_link_online());
+    QImage img = home_link_button()->grab().toImage();
+    QColor c = img.pixelColor(img.width() / 2, img.height() / 2);
+    home_show_link_state(false);
+    EXPECT_FALSE(home_link_online());
+    QImage off = home_link_button()->grab().toImage();
+    // Green when online, red when offline: compare the dominant channel of the drawn pixels.
+    auto dominant = [](const QImage& im) {
+        long r = 0, g = 0;
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x) {
+                QColor p = im.pixelColor(x, y);
+                r += p.red() * p.alpha();
+                g += p.green() * p.alpha();
+            }
+        return g > r ? 'g' : 'r';
+    };
+    (void)c;
+    EXPECT_EQ(dominant(img), 'g');
+    EXPECT_EQ(dominant(off), 'r');
+}
+
+TEST_F(ConsolePages, HeadphonePopupStaysTwoSecondsAfterTheLastChange) {
+    headphone_volume_popup_show();
+    EXPECT_TRUE(headphone_popup_visible());
+    for (int i = 0; i < 15; ++i) headphone_popup_timer_pass();
+    headphone_volume_popup_show(); // a new change restarts the two seconds
+    for (int i = 0; i < 19; ++i) headphone_popup_timer_pass();
+    EXPECT_TRUE(headphone_popup_visible());
+    headphone_popup_timer_pass();
+    EXPECT_FALSE(headphone_popup_visible());
+    EXPECT_TRUE(headphone_popup_label()->text().contains(":"));
+}
+
+// --- device list ---
+
+class DeviceList : public ConsolePages {
+protected:
+    void SetUp() override {
+        ConsolePages::SetUp();
+        link_reset();
+        dispatch_reset();
+        app_core_init();
+    }
+    void TearDown() override {
+        devlist_set_search(nullptr);
+        devlist_set_connect(nullptr);
+        devlist_set_reset(nullptr);
+        link_close();
+        link_reset();
+        ConsolePages::TearDown();
+    }
+};
+
+TEST_F(DeviceList, OpeningForgetsTheMixerAndConnectNeedsASelection) {
+    device_ip = 0x0100007F;
+    link_alive = true;
+    std::vector<uint32_t> connected;
+    devlist_set_search([](uint32_t) {
+        return std::vector<DevlistEntry>{{0x0A00000A, "Stage"}, {0x0B00000A, ""}};
+    });
+    devlist_set_connect([&](uint32_t a) { connected.push_back(a); });
+    devlist_open();
+    EXPECT_EQ(device_ip.load(), 0u);
+    EXPECT_FALSE(link_alive);
+    ASSERT_TRUE(devlist_exists());
+    devlist_refresh();
+    ASSERT_EQ(devlist_count(), 2);
+    EXPECT_EQ(devlist_item_text(0), "Stage (10.0.0.10)");
+    EXPECT_EQ(devlist_item_text(1), "10.0.0.11") << "no name: the bare address";
+    devlist_connect();
+    EXPECT_TRUE(connected.empty()) << "nothing checked: nothing happens";
+    EXPECT_TRUE(devlist_exists());
+    devlist_select(1);
+    devlist_connect();
+    EXPECT_EQ(connected, std::vector<uint32_t>{0x0B00000A});
+    EXPECT_FALSE(devlist_exists());
+}
+
+// The simulator program on loopback, started for one test.
+class SimProcess {
+public:
+    SimProcess(uint16_t port, const char* name) {
+        std::string bin = std::string(TORVIKA_BINARY_DIR) + "/torvika-sim";
+        if (!QFile::exists(QString::fromStdString(bin))) return;
+        proc_.start(QString::fromStdString(bin),
+                    {"--bind", "127.0.0.1", "--port", QString::number(port), "--name", name});
+        ok_ = proc_.waitForStarted(3000);
+        sleep_ms(300); // let it bind
+    }
+    ~SimProcess() {
+        if (ok_) {
+            proc_.terminate();
+            if (!proc_.waitForFinished(2000)) proc_.kill();
+        }
+    }
+    bool ok() const { return ok_; }
+
+private:
+    QProcess proc_;
+    bool ok_ = false;
+};
+
+TEST_F(DeviceList, FindsTheSimulatorOnceAndConnectSyncs) {
+    uint16_t port = loopback_free_port(false);
+    SimProcess sim(port, "unnamed");
+    if (!sim.ok()) GTEST_SKIP() << "torvika-sim is not built";
+    link_ports().udp = port;
+    link_open();
+    devlist_open();
+    // The broadcast reaches the loopback network's broadcast address; the typed address asks the
+    // simulator directly as well, so it answers twice and must be listed once.
+    devlist_set_address("127.0.0.1");
+    devlist_refresh();
+    ASSERT_EQ(devlist_count(), 1);
+    EXPECT_EQ(devlist_item_text(0), std::string(cfg::PRODUCT_NAME) + " (127.0.0.1)");
+    devlist_select(0);
+    devlist_connect();
+    EXPECT_FALSE(devlist_exists());
+    EXPECT_EQ(device_ip.load(), loopback_addr("127.0.0.1"));
+    for (int i = 0; i < 1500 && !dc_read_finished(); ++i) {
+        link_poll();
+        sleep_ms(2);
+    }
+    EXPECT_TRUE(dc_read_finished()) << "CONNECT starts a full synchronisation";
+    EXPECT_TRUE(link_alive);
+}
+
+TEST_F(DeviceList, DemoSendsNothing) {
+    uint16_t port = loopback_free_port(false);
+    UdpPeer mixer("127.0.0.1", port);
+    ASSERT_TRUE(mixer.ok());
+    link_ports().udp = port;
+    link_open();
+    devlist_set_search([](uint32_t) { return std::vector<DevlistEntry>{}; });
+    devlist_open();
+    devlist_demo();
+    EXPECT_FALSE(devlist_exists());
+    app_core_ops().link_type = [] { return int(link_type); };
+    for (int t = 0; t < 3; ++t) {
+        for (int i = 0; i < 50; ++i) {
+            link_poll();
+            app_core_poll();
+            sleep_ms(1);
+        }
+        housekeeping_tick(); // heartbeats are asked for, but there is no mixer to send them to
+    }
+    EXPECT_TRUE(mixer.receive(200).empty());
+}
+
+// --- host window input, debug options, scene files ---
+
+TEST(KeyTable, HostKeysToConsoleKeys) {
+    struct Row {
+        int key;
+        const char* text;
+        uint32_t ui;
+    };
+    const Row rows[] = {
+        {Qt::Key_Backspace, "", 8}, {Qt::Key_Escape, "", 27}, {Qt::Key_Return, "", 10},
+        {Qt::Key_Enter, "", 10},    {Qt::Key_PageUp, "", 11}, {Qt::Key_PageDown, "", 9},
+        {Qt::Key_End, "", 3},       {Qt::Key_Home, "", 2},    {Qt::Key_Left, "", 20},
+        {Qt::Key_Up, "", 17},       {Qt::Key_Right, "", 19},  {Qt::Key_Down, "", 18},
+        {Qt::Key_Delete, "", 127},  {Qt::Key_A, "A", 'a'},    {Qt::Key_Z, "z", 'z'},
+        {Qt::Key_5, "5", '5'},      {Qt::Key_F1, "", 0},
+    };
+    for (const Row& r : rows) EXPECT_EQ(host_key_to_ui_key(r.key, r.text), r.ui) << r.key;
+}
+
+TEST(Wheel, NotchesToEncoderSteps) {
+    int rest = 0;
+    EXPECT_EQ(host_wheel_steps(120, &rest), -1) << "away from the user: -1";
+    EXPECT_EQ(host_wheel_steps(-240, &rest), 2);
+    EXPECT_EQ(host_wheel_steps(60, &rest), 0);
+    EXPECT_EQ(host_wheel_steps(60, &rest), -1) << "half notches add up";
+    EXPECT_EQ(rest, 0);
+}
+
+TEST(WindowMode, MaximisedOnSmallScreens) {
+    EXPECT_FALSE(host_window_should_maximise(1280, 800));
+    EXPECT_FALSE(host_window_should_maximise(1920, 1080));
+    EXPECT_TRUE(host_window_should_maximise(1280, 799));
+    EXPECT_TRUE(host_window_should_maximise(1279, 800));
+}
+
+TEST(DebugDialog, OkAppliesTheBoxesToTheFlags) {
+    qt_test_app();
+    app_core_init();
+    DebugDialog d({"/dev/ttyS0", "/dev/ttyUSB0"});
+    EXPECT_EQ(d.baud_box->currentText(), "128000");
+    EXPECT_TRUE(d.boxes[7]->isChecked()) << "write trace starts checked";
+    d.boxes[4]->setChecked(true); // print serial send data
+    d.boxes[2]->setChecked(true); // disable heartbeat
+    d.baud_box->setCurrentIndex(0);
+    d.port_box->setCurrentIndex(0);
+    debug_options_apply(d.options());
+    EXPECT_TRUE(trace_send);
+    EXPECT_FALSE(trace_receive);
+    EXPECT_FALSE(heartbeat_enabled);
+    EXPECT_TRUE(trace_writes);
+    EXPECT_EQ(serial_baud, 19200u);
+    EXPECT_EQ(serial_port_name, "/dev/ttyS0");
+    app_core_init();
+    link_reset();
+}
+
+TEST(SceneFile, RoundTripAndTableWrap) {
+    std::string text = "{\"scene\":1,\"name\":\"Mode 1\"}";
+    while (text.size() < 130) text += ' ';
+    std::string path = std::string(TORVIKA_BINARY_DIR) + "/scene_file_test.scn";
+    ASSERT_TRUE(scene_file_write(path, text));
+    std::ifstream in(path, std::ios::binary);
+    std::string disk((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(disk.size(), 130u) << "no header, no NUL";
+    for (size_t i : {size_t(0), size_t(127), size_t(128), size_t(129)})
+        EXPECT_EQ(uint8_t(disk[i]), uint8_t(text[i]) ^ cfg::SCENE_XOR_TABLE[i % 128]) << i;
+    auto back = scene_file_read(path);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, text);
+    std::remove(path.c_str());
+    EXPECT_FALSE(scene_file_read(path).has_value());
+}
+
+TEST(SceneFile, MailboxKeepsTheNewestText) {
+    EXPECT_FALSE(scene_import_text_take().has_value());
+    scene_import_text_set("one");
+    scene_import_text_set("two");
+    EXPECT_EQ(scene_import_text_take().value(), "two");
+    EXPECT_FALSE(scene_import_text_take().has_value());
+}
+
+} // namespace
