@@ -16,7 +16,9 @@ namespace {
 
 constexpr int PAGE_HOME = 2;
 constexpr int FADER_POSITION_NONE = 14; // the position after the main fader carries no fader
-constexpr int MEDIA_SOURCE_PLAYER5 = 5;
+// The player page's argument: its view for media source 5, the stick view (2) for every other.
+constexpr int PLAYER_SOURCE_OWN_VIEW = 5;
+constexpr int PLAYER_VIEW_DEFAULT = 2;
 constexpr int LED_MODE = 57;
 
 // Key codes.
@@ -124,7 +126,8 @@ bool short_key(int key) {
     } else if (key == KEY_FX_CUE || key == KEY_FX_CUE + 1) {
         toggle_cue(STRIP_FX, key - KEY_FX_CUE);
     } else if (key == KEY_PLAYER) {
-        open_player(media_state().source == MEDIA_SOURCE_PLAYER5 ? 5 : 2);
+        const int source = media_state().source;
+        open_player(source == PLAYER_SOURCE_OWN_VIEW ? source : PLAYER_VIEW_DEFAULT);
         panel_refresh();
     } else if (key == KEY_OVERVIEW) {
         open_overview(-1);
@@ -170,8 +173,8 @@ void panel_key(uint16_t value) {
         mode_key(long_press);
         return;
     }
-    // A long press of a key without a long action does nothing: the surface reports the short
-    // press of the same hold first, and acting twice would undo a toggle.
+    // A long press of a key that has no long action does nothing: when the hold also reports a
+    // short press, acting on both would undo a toggle.
     if (long_press && key_in_table(key)) return;
     if (long_press || !short_key(key)) pass_to_pages(value);
 }

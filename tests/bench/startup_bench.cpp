@@ -5,12 +5,14 @@
 //
 // Run inside a private network namespace:
 //   unshare -n sh -c 'ip link set lo up && QT_QPA_PLATFORM=offscreen build-release/startup_bench'
+// The simulator's headers use "emit" as a name, which Qt defines as a macro: include them first.
+#include "sim/sim_server.h"
+
 #include "app/app_core.h"
 #include "app/protocol/datacenter.h"
 #include "app/protocol/transport.h"
 #include "platform/qt/app_qt.h"
 #include "platform/qt/window.h"
-#include "sim/sim_server.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -42,7 +44,7 @@ long rss_kib() {
     return n == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
 }
 
-// Notes the first paint of a widget.
+// Notes the first paint of any widget.
 class FirstPaint : public QObject {
 public:
     bool painted = false;
@@ -65,7 +67,7 @@ Figures run_empty() {
     QApplication app(argc, argv);
     QWidget w;
     FirstPaint fp;
-    w.installEventFilter(&fp);
+    app.installEventFilter(&fp);
     w.resize(1280, 800);
     w.show();
     while (!fp.painted && ms_since(t0) < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -84,8 +86,8 @@ Figures run_console(uint16_t sim_port) {
     QApplication app(argc, argv);
     ConsoleWindow* win = host_window_create(1280, 800, true);
     if (!win) return f;
-    FirstPaint fp;
-    win->installEventFilter(&fp);
+    FirstPaint fp; // any widget of the window: the pages cover the window itself
+    app.installEventFilter(&fp);
     AppOptions options;
     options.connect = "127.0.0.1";
     app_init(argc, argv, win, options);

@@ -49,7 +49,7 @@ std::string deep(bool d) {
 }
 
 class Panel : public ::testing::Test {
-protected:
+public: // the rows of the light table set the fake screen up through the fixture
     DcTestEnv env; // first: resets the hooks and the link
     FakeTick clock;
     SentFrames sent;

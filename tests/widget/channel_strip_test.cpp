@@ -22,7 +22,8 @@ protected:
 };
 
 TEST(StripMath, PanTexts) {
-    const std::pair<int, const char*> rows[] = {{-37, "L 37%"}, {0, "L = R"}, {100, "R 100%"}, {-100, "L 100%"}, {5, "R 5%"}};
+    const std::pair<int, const char*> rows[] = {
+        {-37, "L 37%"}, {0, "L = R"}, {100, "R 100%"}, {-100, "L 100%"}, {5, "R 5%"}};
     for (auto& [v, text] : rows) EXPECT_EQ(channel_strip_pan_text(v).toStdString(), text) << v;
 }
 
@@ -30,7 +31,7 @@ TEST(StripMath, MeterSlotsPerMode) {
     struct Row {
         const char* name;
         int mode, box_w;
-        std::vector<std::pair<int, int>> places;  // x, w
+        std::vector<std::pair<int, int>> places; // x, w
     };
     const Row rows[] = {
         {"one meter inside 4 px padding", 0, 16, {{4, 8}}},
@@ -57,7 +58,7 @@ TEST_F(StripTest, EveryActionRaisesItsCode) {
     click(s.tagEnter(), s.tagEnter()->rect().center());
     EXPECT_FALSE(s.tagEnter()->isChecked());
     click(s.tagMute(), s.tagMute()->rect().center());
-    EXPECT_TRUE(s.mute());  // checkable: the click toggles, the page settles it from the device
+    EXPECT_TRUE(s.mute()); // checkable: the click toggles, the page settles it from the device
     click(s.tagSolo(), s.tagSolo()->rect().center());
     click(s.tagPhantom(), s.tagPhantom()->rect().center());
     click(s.numberLabel(), s.numberLabel()->rect().center());
@@ -135,7 +136,7 @@ TEST_F(StripTest, MetersSpanTheFaderTravelInEveryMode) {
     EXPECT_EQ(s.meter(0), 60);
     s.setMeter(0, 500);
     EXPECT_EQ(s.meter(0), 120);
-    EXPECT_EQ(s.meter(3), 0);  // no such meter in mode 0
+    EXPECT_EQ(s.meter(3), 0); // no such meter in mode 0
 }
 
 TEST_F(StripTest, SourcesOverlayReplacesPhantomAndPan) {
@@ -192,7 +193,7 @@ TEST_F(StripTest, ChinfoCardMeterFallsFiveAtATimeAndJumpsUp) {
     EXPECT_EQ(c.meter(false)->value(), 100);
     std::vector<int> seen;
     for (int i = 0; i < 4; ++i) {
-        c.setMeter(false, 0x80);  // silence: segment 0
+        c.setMeter(false, 0x80); // silence: segment 0
         seen.push_back(c.meter(false)->value());
     }
     EXPECT_EQ(seen, (std::vector<int>{95, 90, 85, 80}));
@@ -211,7 +212,7 @@ TEST_F(StripTest, ChinfoCardLevelsAndStereo) {
     c.setLevel(false, -120);
     EXPECT_EQ(c.levelLabel(false)->text(), QStringLiteral("-∞"));
     EXPECT_LT(c.barValue(false), at_0db);
-    c.setLevel(true, 0);  // mono: no second level
+    c.setLevel(true, 0); // mono: no second level
     EXPECT_EQ(c.levelLabel(true), nullptr);
     c.setStereo(true);
     c.setLevel(true, -10);
@@ -221,4 +222,4 @@ TEST_F(StripTest, ChinfoCardLevelsAndStereo) {
     EXPECT_TRUE(c.levelLabel(true)->isHidden());
 }
 
-}  // namespace
+} // namespace

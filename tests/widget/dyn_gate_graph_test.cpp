@@ -27,7 +27,8 @@ TEST(DynMath, RatioFromADragOfTheRHandle) {
         {"level with T", 200, 100, 150, 150, 20.0},
         {"below T", 200, 100, 150, 230, 20.0},
     };
-    for (const Row& r : rows) EXPECT_DOUBLE_EQ(dyn_ratio_from_drag(r.pr_x, r.pt_x, r.pt_y, r.y), r.ratio) << r.name;
+    for (const Row& r : rows)
+        EXPECT_DOUBLE_EQ(dyn_ratio_from_drag(r.pr_x, r.pt_x, r.pt_y, r.y), r.ratio) << r.name;
 }
 
 TEST(DynMath, PlotIsSquareAndCentred) {
@@ -75,10 +76,10 @@ TEST_F(GraphTest, DynDragsStayInsideTheirLimits) {
     g.setRatio(2);
     press(&g, g.pr());
     EXPECT_EQ(g.dragging(), 2);
-    move_to(&g, QPoint(g.pr().x(), 2000));  // far below T
+    move_to(&g, QPoint(g.pr().x(), 2000)); // far below T
     EXPECT_DOUBLE_EQ(g.ratio(), 20);
     EXPECT_LT(g.pr().y(), g.pt().y());
-    move_to(&g, QPoint(g.pr().x(), -2000));  // above the plot: at most 45 degrees
+    move_to(&g, QPoint(g.pr().x(), -2000)); // above the plot: at most 45 degrees
     EXPECT_DOUBLE_EQ(g.ratio(), 1);
     release(&g, QPoint(0, 0));
 
@@ -98,7 +99,8 @@ TEST_F(GraphTest, GateCornersAndDefaultTimeAxis) {
     EXPECT_EQ(g.point(0), QPoint(g.plotRect().left(), g.plotRect().top() + g.plotRect().height()));
     g.setLevel(-40);
     EXPECT_EQ(g.point(1).y(), g.point(2).y());
-    EXPECT_NEAR(g.timeOfX(g.point(2).x()) - g.timeOfX(g.point(1).x()), 1000, 5000.0 / g.plotRect().width() + 1);
+    EXPECT_NEAR(g.timeOfX(g.point(2).x()) - g.timeOfX(g.point(1).x()), 1000,
+                5000.0 / g.plotRect().width() + 1);
     EXPECT_EQ(g.point(3).y(), g.point(0).y());
 }
 
@@ -113,9 +115,9 @@ TEST_F(GraphTest, GateDragsMoveTheCornersWithinLimits) {
     EXPECT_EQ(g.dragging(), 1);
     move_to(&g, QPoint(d.x() - 40, g.plotRect().top()));
     EXPECT_DOUBLE_EQ(g.top(), 2);
-    EXPECT_NEAR(g.level(), 0, 0.01);  // the top of the plot is 0 dB
+    EXPECT_NEAR(g.level(), 0, 0.01); // the top of the plot is 0 dB
     release(&g, g.point(2));
-    g.setTop(1000);  // T back out of D's way (T is hit first when both are under the finger)
+    g.setTop(1000); // T back out of D's way (T is hit first when both are under the finger)
     // D (end of the rise) follows the finger in time and level.
     press(&g, g.point(1));
     EXPECT_EQ(g.dragging(), 2);
@@ -127,4 +129,4 @@ TEST_F(GraphTest, GateDragsMoveTheCornersWithinLimits) {
     EXPECT_EQ(changes, 2);
 }
 
-}  // namespace
+} // namespace

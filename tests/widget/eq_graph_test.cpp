@@ -18,7 +18,8 @@ protected:
 int nearest_column(const EqGraph& g, double f) {
     int best = 0;
     for (size_t i = 0; i < g.freqPoints().size(); ++i)
-        if (std::abs(std::log(g.freqPoints()[i].f / f)) < std::abs(std::log(g.freqPoints()[size_t(best)].f / f)))
+        if (std::abs(std::log(g.freqPoints()[i].f / f)) <
+            std::abs(std::log(g.freqPoints()[size_t(best)].f / f)))
             best = int(i);
     return best;
 }
@@ -52,9 +53,9 @@ TEST(EqMath, EveryCutCodeHasTheSlopeOfItsOrder) {
     };
     // Butterworth, Bessel and Linkwitz-Riley at 12..48 dB/oct, and the first-order codes.
     const Row rows[] = {
-        {8, 2},  {10, 2}, {12, 2}, {14, 3}, {16, 3}, {18, 3}, {20, 4}, {22, 4}, {24, 4}, {46, 5}, {48, 5},
-        {50, 5}, {52, 6}, {54, 6}, {56, 6}, {58, 7}, {60, 7}, {62, 7}, {26, 8}, {28, 8}, {30, 8}, {40, 1},
-        {42, 1}, {44, 1},
+        {8, 2},  {10, 2}, {12, 2}, {14, 3}, {16, 3}, {18, 3}, {20, 4}, {22, 4},
+        {24, 4}, {46, 5}, {48, 5}, {50, 5}, {52, 6}, {54, 6}, {56, 6}, {58, 7},
+        {60, 7}, {62, 7}, {26, 8}, {28, 8}, {30, 8}, {40, 1}, {42, 1}, {44, 1},
     };
     for (const Row& r : rows) {
         for (bool low : {false, true}) {
@@ -63,7 +64,8 @@ TEST(EqMath, EveryCutCodeHasTheSlopeOfItsOrder) {
             // Far enough past the cut-off for the asymptote: one octave further costs 6 dB per order.
             const double fc = low ? 300 : 3000;
             const double f1 = low ? fc * 4 : fc / 4, f2 = low ? fc * 8 : fc / 8;
-            const double slope = eq_cut_db(code, low, fc, eq_freq_point(f1)) - eq_cut_db(code, low, fc, eq_freq_point(f2));
+            const double slope =
+                eq_cut_db(code, low, fc, eq_freq_point(f1)) - eq_cut_db(code, low, fc, eq_freq_point(f2));
             EXPECT_NEAR(slope, 6.0 * r.order, 0.9) << "code " << code;
             // In the pass band the filter is transparent.
             const double pass = eq_cut_db(code, low, fc, eq_freq_point(low ? fc / 16 : fc * 6));
@@ -85,7 +87,8 @@ TEST(EqMath, ButterworthIsThreeDbDownAtCutoffAndLinkwitzRileySix) {
         int code;
         double at_fc;
     };
-    const Row rows[] = {{8, -3.01}, {9, -3.01}, {20, -3.01}, {21, -3.01}, {24, -6.02}, {25, -6.02}, {12, -6.02}};
+    const Row rows[] = {{8, -3.01},  {9, -3.01},  {20, -3.01}, {21, -3.01},
+                        {24, -6.02}, {25, -6.02}, {12, -6.02}};
     for (const Row& r : rows)
         EXPECT_NEAR(eq_cut_db(r.code, r.code & 1, 1000, eq_freq_point(1000)), r.at_fc, 0.05) << r.code;
 }
@@ -117,7 +120,8 @@ TEST(EqMath, InfoTexts) {
         {"low-pass off", EQ_LPF, 20001, 0, 0, "OFF"},
         {"low-pass at 20 kHz", EQ_LPF, 20000, 0, 0, "F:20.0k"},
     };
-    for (const Row& r : rows) EXPECT_EQ(eq_info_text(r.kind, r.f, r.gain, r.q).toStdString(), r.text) << r.name;
+    for (const Row& r : rows)
+        EXPECT_EQ(eq_info_text(r.kind, r.f, r.gain, r.q).toStdString(), r.text) << r.name;
 }
 
 TEST_F(EqGraphTest, LayoutGridsAndAxis) {
@@ -164,7 +168,8 @@ TEST_F(EqGraphTest, SummedCurveOfBandsAndCutFilters) {
     const size_t c100 = size_t(nearest_column(g, 100));
     const double total = (hp->response[c100] + band->response[c100] + flat->response[c100]) / 100.0;
     EXPECT_LT(total, -10);
-    EXPECT_NEAR(g.sumPx()[c100], std::max(-32767.0, std::round((total + 12) * g.plotRect().height() / 24)), 0.5);
+    EXPECT_NEAR(g.sumPx()[c100], std::max(-32767.0, std::round((total + 12) * g.plotRect().height() / 24)),
+                0.5);
 }
 
 TEST_F(EqGraphTest, OneHighPassAndOneLowPassAtMost) {
@@ -197,7 +202,7 @@ TEST_F(EqGraphTest, ChangesBelowOneHundredthAreIgnoredAndTheRestRecalculateOnceA
     EXPECT_FALSE(g.recalcTimerActive());
     const int runs = g.recalcCount(), filters = g.filterRecalcCount();
 
-    eq_filter_set_freq(b1, 1000.004);  // same at 0.01
+    eq_filter_set_freq(b1, 1000.004); // same at 0.01
     eq_filter_set_gain(b1, 3.001);
     eq_filter_set_q(b1, 1.004);
     EXPECT_FALSE(b1->dirty);
@@ -247,9 +252,9 @@ TEST_F(EqGraphTest, DraggingHandlesReportsAndRespectsTheLimits) {
     EXPECT_TRUE(g.dragging());
     move_to(&g, QPoint(plot.left() + g.xOfFreq(2000), plot.top()));
     EXPECT_NEAR(band->freq, 2000, 2000 * 0.03);
-    EXPECT_NEAR(band->gain, 12 - 24.0 / plot.height(), 1e-9);  // the top row is one step below +12
+    EXPECT_NEAR(band->gain, 12 - 24.0 / plot.height(), 1e-9); // the top row is one step below +12
     EXPECT_FALSE(g.infoText().isEmpty());
-    move_to(&g, QPoint(-100, 1000));  // far outside: clamped to the handle limits
+    move_to(&g, QPoint(-100, 1000)); // far outside: clamped to the handle limits
     EXPECT_DOUBLE_EQ(band->freq, 19.7);
     EXPECT_DOUBLE_EQ(band->gain, -12);
     release(&g, QPoint(-100, 1000));
@@ -273,7 +278,7 @@ TEST_F(EqGraphTest, DraggingHandlesReportsAndRespectsTheLimits) {
     press(&g, g.handleCentre(lp));
     ASSERT_EQ(g.selected(), lp);
     move_to(&g, QPoint(g.width() + 50, 0));
-    EXPECT_DOUBLE_EQ(lp->freq, 20001);  // the last column lies above 20 kHz: clamped, and off
+    EXPECT_DOUBLE_EQ(lp->freq, 20001); // the last column lies above 20 kHz: clamped, and off
     EXPECT_EQ(g.infoText(), QStringLiteral("OFF"));
     release(&g, QPoint(g.width() + 50, 0));
 
@@ -284,4 +289,4 @@ TEST_F(EqGraphTest, DraggingHandlesReportsAndRespectsTheLimits) {
     EXPECT_TRUE(events.empty());
 }
 
-}  // namespace
+} // namespace

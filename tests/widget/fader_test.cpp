@@ -22,9 +22,14 @@ TEST(FaderLaw, DbToPermilleAlongTheTable) {
         int permille;
     };
     const Row rows[] = {
-        {"minus infinity", -120, 0},   {"below the table", -200, 0}, {"above the table", 12, 1000},
-        {"top of travel", 10, 1000},   {"-5 dB exactly", -5, 650},   {"0 dB", 0, 800},
-        {"-50 dB, end of 10 dB steps", -50, 116}, {"-10 dB", -10, 533},
+        {"minus infinity", -120, 0},
+        {"below the table", -200, 0},
+        {"above the table", 12, 1000},
+        {"top of travel", 10, 1000},
+        {"-5 dB exactly", -5, 650},
+        {"0 dB", 0, 800},
+        {"-50 dB, end of 10 dB steps", -50, 116},
+        {"-10 dB", -10, 533},
         // Between -110 (index 1) and -100 (index 2): 1.5 / 60 of the travel.
         {"interpolated -105", -105, 25},
         // Nearer to -7.9 (index 35) than to -7.1: 35.5 / 60.
@@ -58,10 +63,10 @@ TEST(FaderLaw, LayoutOfTrackTicksAndTravel) {
         FaderLayoutInput in;
         int track_x1, tick_gap, travel_top, travel_bottom;
     };
-    FaderLayoutInput def;  // 130 x 130, padding 16, knob 30 x 18
+    FaderLayoutInput def; // 130 x 130, padding 16, knob 30 x 18
     def.label_w = 20;
     FaderLayoutInput narrow_knob = def;
-    narrow_knob.knob_w = 20;  // (20 - 10 - 4) / 2 = 3 is too tight: 4
+    narrow_knob.knob_w = 20; // (20 - 10 - 4) / 2 = 3 is too tight: 4
     FaderLayoutInput fixed_gap = def;
     fixed_gap.tick_gap = 6;
     FaderLayoutInput tall_image_knob = def;
@@ -117,9 +122,9 @@ TEST_F(FaderTest, DragFromTheKnobReachesBothEndsOfTheLaw) {
 
     press(&f, knob);
     EXPECT_TRUE(f.dragging());
-    move_to(&f, QPoint(knob.x(), -50));  // past the top
+    move_to(&f, QPoint(knob.x(), -50)); // past the top
     EXPECT_FLOAT_EQ(f.db(), 10.0f);
-    move_to(&f, QPoint(knob.x(), 400));  // past the bottom
+    move_to(&f, QPoint(knob.x(), 400)); // past the bottom
     EXPECT_FLOAT_EQ(f.db(), -120.0f);
     // The finger sets the knob centre: at -5 dB's y the value is the law's value there.
     const int y = fader_permille_to_y(650, f.travelTop(), f.travelBottom());
@@ -159,9 +164,9 @@ TEST_F(FaderTest, PressBesideTheKnobNeitherJumpsNorDrags) {
 TEST_F(FaderTest, ModeOneDrawsNoTickAboveZeroButStillTravelsToPlusTen) {
     Fader f;
     f.resize(130, 300);
-    f.setDb(-120);  // knob out of the way at the bottom
+    f.setDb(-120); // knob out of the way at the bottom
     const FaderGeometry& g = f.faderGeometry();
-    const int tick_x = g.track.right() + g.tick_gap_used + 3;  // inside the right tick
+    const int tick_x = g.track.right() + g.tick_gap_used + 3; // inside the right tick
     auto has_tick = [&](const QImage& img, int db) {
         const int y = fader_permille_to_y(fader_db_to_permille(db), f.travelTop(), f.travelBottom());
         return img.pixelColor(tick_x, y) != QColor(Qt::white);
@@ -183,7 +188,7 @@ TEST_F(FaderTest, ModeOneDrawsNoTickAboveZeroButStillTravelsToPlusTen) {
     release(&f, QPoint(knob.x(), 0));
     EXPECT_FLOAT_EQ(f.db(), 10.0f);
 
-    f.setScaleMode(7);  // not a mode: kept
+    f.setScaleMode(7); // not a mode: kept
     EXPECT_EQ(f.scaleMode(), 1);
 }
 
@@ -222,7 +227,7 @@ TEST_F(FaderTest, DragHoldsTheParentScrollAreaStill) {
     const QPoint knob = f->knobRect().center();
     press(f, knob);
     ASSERT_TRUE(f->dragging());
-    EXPECT_GE(drag_start(), 1.0);  // no finger moves a metre: the page cannot start scrolling
+    EXPECT_GE(drag_start(), 1.0); // no finger moves a metre: the page cannot start scrolling
     move_to(f, knob - QPoint(0, 200));
     release(f, knob - QPoint(0, 200));
     EXPECT_DOUBLE_EQ(drag_start(), normal);
@@ -232,4 +237,4 @@ TEST_F(FaderTest, DragHoldsTheParentScrollAreaStill) {
     release(f, QPoint(5, 5));
 }
 
-}  // namespace
+} // namespace

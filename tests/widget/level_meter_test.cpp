@@ -63,7 +63,7 @@ TEST_F(LevelMeterTest, RangeSetsThresholdsAndClampsTheValue) {
     m.setValue(100);
     m.setRange(0, 50);
     EXPECT_EQ(m.value(), 50);
-    m.setRange(10, 10);  // not a range: ignored
+    m.setRange(10, 10); // not a range: ignored
     EXPECT_EQ(m.minimum(), 0);
     EXPECT_EQ(m.maximum(), 50);
 }
@@ -79,7 +79,7 @@ TEST_F(LevelMeterTest, ValuesAreClampedAndShownAsLitRowsFromTheBottom) {
         {"above the range: full", 200, 120, 100},
         {"below the range: empty", -5, 0, 0},
         {"half", 60, 60, 50},
-        {"one step", 1, 1, 0},  // 100 - 1*100/120 = 100: less than a row
+        {"one step", 1, 1, 0}, // 100 - 1*100/120 = 100: less than a row
         {"the red zone", 115, 115, 95},
     };
     const QColor off = color565(0x0000);
@@ -97,7 +97,7 @@ TEST_F(LevelMeterTest, ValuesAreClampedAndShownAsLitRowsFromTheBottom) {
     const QImage full = render(&m);
     EXPECT_EQ(full.pixelColor(4, 99), color565(0x0406));
     EXPECT_EQ(full.pixelColor(4, 0), color565(0xD0A2));
-    EXPECT_EQ(full.pixelColor(4, 20), color565(0xBD20));  // inside yellow, outside both bands
+    EXPECT_EQ(full.pixelColor(4, 20), color565(0xBD20)); // inside yellow, outside both bands
 }
 
 TEST_F(LevelMeterTest, ImagesAreBuiltOnSizeChangesOnly) {
@@ -144,4 +144,4 @@ TEST_F(LevelMeterTest, BlendBandsSoftenTheZoneBoundaries) {
     EXPECT_EQ(img.pixelColor(4, 56), green);
 }
 
-}  // namespace
+} // namespace

@@ -39,10 +39,10 @@ TEST_F(MediaWidgetsTest, RowsKeepSixtyThreeCharactersAndInsertInPlace) {
     EXPECT_EQ(l.row(3), nullptr);
     l.select(1);
     l.add(0, QStringLiteral("new first"));
-    EXPECT_EQ(l.selected(), 2);  // still the same row
+    EXPECT_EQ(l.selected(), 2); // still the same row
     int changes = 0;
     QObject::connect(&l, &FileList::valueChanged, [&] { ++changes; });
-    l.select(7);  // no such row
+    l.select(7); // no such row
     EXPECT_EQ(changes, 0);
     l.clear();
     EXPECT_EQ(l.count(), 0);
@@ -55,7 +55,7 @@ TEST_F(MediaWidgetsTest, OnlyVisibleRowsAreDrawn) {
     fill(l, 2000);
     (void)render(&l);
     EXPECT_EQ(l.rowsDrawnLastPaint(), 10);
-    l.setScroll(-10005);  // 500.25 rows down: a partial row at each edge
+    l.setScroll(-10005); // 500.25 rows down: a partial row at each edge
     (void)render(&l);
     EXPECT_EQ(l.rowsDrawnLastPaint(), 11);
 }
@@ -70,12 +70,12 @@ TEST_F(MediaWidgetsTest, PullingPastTheTopSpringsBackWithin200Ms) {
     EXPECT_EQ(l.animationDuration(), 200);
     l.finishAnimation();
     EXPECT_EQ(l.scroll(), 0);
-    EXPECT_EQ(l.selected(), -1);  // a drag is no tap
+    EXPECT_EQ(l.selected(), -1); // a drag is no tap
 }
 
 TEST_F(MediaWidgetsTest, PushingPastTheEndSpringsToTheLastPage) {
     FileList l;
-    fill(l, 50);  // 1000 px of rows in a 200 px view
+    fill(l, 50); // 1000 px of rows in a 200 px view
     l.setScroll(-790);
     drag(l, 150, 20);
     ASSERT_TRUE(l.animating());
@@ -87,7 +87,7 @@ TEST_F(MediaWidgetsTest, AFlickCoastsAndStopsAtTheEnds) {
     FileList l;
     fill(l, 50);
     l.setScroll(-400);
-    drag(l, 180, 100);  // upwards: content moves on towards the end
+    drag(l, 180, 100); // upwards: content moves on towards the end
     ASSERT_TRUE(l.animating());
     EXPECT_EQ(l.animationDuration(), 1000);
     EXPECT_LT(l.animationTarget(), l.scroll());
@@ -137,9 +137,9 @@ TEST_F(MediaWidgetsTest, ShowAndPagingStayWithinTheList) {
     fill(l, 50);
     l.show(20);
     EXPECT_EQ(l.scroll(), -400);
-    l.show(22);  // already fully visible
+    l.show(22); // already fully visible
     EXPECT_EQ(l.scroll(), -400);
-    l.show(48);  // would leave the last page half empty
+    l.show(48); // would leave the last page half empty
     EXPECT_EQ(l.scroll(), -800);
     l.pageDown();
     EXPECT_EQ(l.scroll(), -800);
@@ -177,4 +177,4 @@ TEST_F(MediaWidgetsTest, DiscSpinsOnlyAfterTheArmIsOnTheRecord) {
     EXPECT_FALSE(e.playing());
 }
 
-}  // namespace
+} // namespace

@@ -29,7 +29,8 @@ TEST(Truncate, KeepsWholeCharacters) {
         {"chinese", QString::fromUtf8("一二三四五六七八九十一二三四五六七八"), 15,
          QString::fromUtf8("一二三四五六七八九十一二三四五")},
         // A character outside the basic plane is one character, never half of one.
-        {"surrogate pair at the cut", QString::fromUtf8("ab\U0001F3B8cd"), 3, QString::fromUtf8("ab\U0001F3B8")},
+        {"surrogate pair at the cut", QString::fromUtf8("ab\U0001F3B8cd"), 3,
+         QString::fromUtf8("ab\U0001F3B8")},
     };
     for (const Row& r : rows) EXPECT_EQ(widget_truncate(r.in, r.max), r.out) << r.name;
 }
@@ -51,7 +52,7 @@ TEST_F(TilesTest, ButtonCreatesItsLabelOnlyForText) {
     QObject::connect(&b, &Button::clicked, [&] { ++clicks; });
     const QColor idle = render(&b).pixelColor(40, 5);
     press(&b, QPoint(40, 20));
-    EXPECT_EQ(render(&b).pixelColor(40, 5), color565(0x34DF));  // pressed look
+    EXPECT_EQ(render(&b).pixelColor(40, 5), color565(0x34DF)); // pressed look
     release(&b, QPoint(40, 20));
     EXPECT_EQ(render(&b).pixelColor(40, 5), idle);
     EXPECT_EQ(idle, color565(0x5AEB));
@@ -112,7 +113,7 @@ TEST_F(TilesTest, OptionTileItemsAndSelection) {
     for (int i : {1, 0, 2}) press(&t, t.itemArea(i).center());
     EXPECT_EQ(picked, (std::vector<int>{1, 0, 2}));
     EXPECT_EQ(t.selected(), 2);
-    press(&t, QPoint(100, 2));  // the title: no item
+    press(&t, QPoint(100, 2)); // the title: no item
     EXPECT_EQ(t.selected(), 2);
 }
 
@@ -134,4 +135,4 @@ TEST_F(TilesTest, TitleTileChildrenFollowPressedAndChecked) {
     EXPECT_TRUE(t.active());
 }
 
-}  // namespace
+} // namespace

@@ -30,9 +30,15 @@ inline void send_mouse(QWidget* w, QEvent::Type type, QPoint p) {
     QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
-inline void press(QWidget* w, QPoint p) { send_mouse(w, QEvent::MouseButtonPress, p); }
-inline void move_to(QWidget* w, QPoint p) { send_mouse(w, QEvent::MouseMove, p); }
-inline void release(QWidget* w, QPoint p) { send_mouse(w, QEvent::MouseButtonRelease, p); }
+inline void press(QWidget* w, QPoint p) {
+    send_mouse(w, QEvent::MouseButtonPress, p);
+}
+inline void move_to(QWidget* w, QPoint p) {
+    send_mouse(w, QEvent::MouseMove, p);
+}
+inline void release(QWidget* w, QPoint p) {
+    send_mouse(w, QEvent::MouseButtonRelease, p);
+}
 inline void click(QWidget* w, QPoint p) {
     press(w, p);
     release(w, p);

@@ -28,7 +28,9 @@ void Button::setText(const QString& t) {
     label_->show();
 }
 
-QString Button::text() const { return label_ && !label_->isHidden() ? label_->text() : QString(); }
+QString Button::text() const {
+    return label_ && !label_->isHidden() ? label_->text() : QString();
+}
 
 void Button::setChecked(bool on) {
     if (checked_ == on) return;

@@ -19,7 +19,7 @@ public:
     void setChecked(bool on);
     bool isChecked() const { return checked_; }
     bool isPressed() const { return pressed_; }
-    void setColors(QColor bg, QColor active_bg);  // pages recolour some buttons
+    void setColors(QColor bg, QColor active_bg); // pages recolour some buttons
     void setFont(const QFont& f);
     QSize sizeHint() const override { return {80, 40}; }
 
@@ -40,8 +40,12 @@ private:
     bool font_set_ = false;
 };
 
-inline Button* button_create(QWidget* parent) { return new Button(parent); }
-inline void button_set_text(Button* b, const QString& t) { b->setText(t); }
+inline Button* button_create(QWidget* parent) {
+    return new Button(parent);
+}
+inline void button_set_text(Button* b, const QString& t) {
+    b->setText(t);
+}
 template <typename... Args>
 void button_set_text_fmt(Button* b, const char* fmt, Args... args) {
     b->setText(QString::asprintf(fmt, args...));

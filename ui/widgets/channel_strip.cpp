@@ -8,26 +8,32 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/model/lang.h"
 #include "app/model/param_attr.h"
 #include "app/model/param_format.h"
-#include "app/model/lang.h"
 #include "ui/widgets/source_map.h"
 #include "ui/widgets/widget_util.h"
 
 namespace {
 
-constexpr int UNIT_FADER = 15;  // level words
+constexpr int UNIT_FADER = 15; // level words
 
 QString label_css(QColor bg, QColor fg, int pad, int border_w = 0, QColor border = {}) {
-    QString s = QStringLiteral("QLabel{background:%1;color:%2;padding:%3px;").arg(widget_css(bg), widget_css(fg)).arg(pad);
-    if (border_w > 0) s += QStringLiteral("border:%1px solid %2;").arg(border_w).arg(widget_css(border));
-    else s += QStringLiteral("border:none;");
+    QString s = QStringLiteral("QLabel{background:%1;color:%2;padding:%3px;")
+                    .arg(widget_css(bg), widget_css(fg))
+                    .arg(pad);
+    if (border_w > 0)
+        s += QStringLiteral("border:%1px solid %2;").arg(border_w).arg(widget_css(border));
+    else
+        s += QStringLiteral("border:none;");
     return s + QStringLiteral("}");
 }
 
-QString trq(const char* s) { return QString::fromUtf8(tr(s)); }
+QString trq(const char* s) {
+    return QString::fromUtf8(tr(s));
+}
 
-}  // namespace
+} // namespace
 
 QString channel_strip_pan_text(int v) {
     if (v < 0) return QString::asprintf("L %d%%", -v);
@@ -122,11 +128,15 @@ ChannelStrip::ChannelStrip(QWidget* parent) : QWidget(parent) {
     body_col->addWidget(fader_row, 1);
     col->addWidget(body, 1);
     connect(fader_, &Fader::valueChanged, this, [this](float db) {
-        level_label_->setText(QString::fromStdString(format_value(UNIT_FADER, static_cast<uint16_t>(display_to_raw(UNIT_FADER, db)))));
+        level_label_->setText(QString::fromStdString(
+            format_value(UNIT_FADER, static_cast<uint16_t>(display_to_raw(UNIT_FADER, db)))));
         raise(STRIP_CODE_FADER);
     });
     fader_->installEventFilter(this);
     meter_box_->installEventFilter(this);
+    // The overlays follow the phantom tag and the pan slider wherever the layout puts them.
+    tag_phantom_->installEventFilter(this);
+    pan_->installEventFilter(this);
 
     number_label_ = new QLabel(QStringLiteral("CH"), this);
     number_label_->setAlignment(Qt::AlignCenter);
@@ -152,6 +162,7 @@ void ChannelStrip::raise(int code) {
 
 void ChannelStrip::setBackground(QColor c) {
     bg_ = c;
+    if (source_map_) source_map_->setFill(c);
     update();
 }
 
@@ -177,28 +188,48 @@ void ChannelStrip::paintEvent(QPaintEvent*) {
 
 void ChannelStrip::setLevel(float db) {
     fader_->setDb(db);
-    level_label_->setText(
-        QString::fromStdString(format_value(UNIT_FADER, static_cast<uint16_t>(display_to_raw(UNIT_FADER, db)))));
+    level_label_->setText(QString::fromStdString(
+        format_value(UNIT_FADER, static_cast<uint16_t>(display_to_raw(UNIT_FADER, db)))));
 }
 
-float ChannelStrip::level() const { return fader_->db(); }
+float ChannelStrip::level() const {
+    return fader_->db();
+}
 
-void ChannelStrip::setMute(bool on) { tag_mute_->setChecked(on); }
-void ChannelStrip::setSolo(bool on) { tag_solo_->setChecked(on); }
-void ChannelStrip::setPhantom(bool on) { tag_phantom_->setChecked(on); }
-bool ChannelStrip::mute() const { return tag_mute_->isChecked(); }
-bool ChannelStrip::solo() const { return tag_solo_->isChecked(); }
-bool ChannelStrip::phantom() const { return tag_phantom_->isChecked(); }
+void ChannelStrip::setMute(bool on) {
+    tag_mute_->setChecked(on);
+}
+void ChannelStrip::setSolo(bool on) {
+    tag_solo_->setChecked(on);
+}
+void ChannelStrip::setPhantom(bool on) {
+    tag_phantom_->setChecked(on);
+}
+bool ChannelStrip::mute() const {
+    return tag_mute_->isChecked();
+}
+bool ChannelStrip::solo() const {
+    return tag_solo_->isChecked();
+}
+bool ChannelStrip::phantom() const {
+    return tag_phantom_->isChecked();
+}
 
 void ChannelStrip::setPan(int v) {
     pan_->setValue(v);
     pan_text_->setText(channel_strip_pan_text(pan_->value()));
 }
 
-int ChannelStrip::pan() const { return pan_->value(); }
+int ChannelStrip::pan() const {
+    return pan_->value();
+}
 
-void ChannelStrip::setName(const QString& t) { name_label_->setText(t); }
-void ChannelStrip::setNumber(const QString& t) { number_label_->setText(t); }
+void ChannelStrip::setName(const QString& t) {
+    name_label_->setText(t);
+}
+void ChannelStrip::setNumber(const QString& t) {
+    number_label_->setText(t);
+}
 
 void ChannelStrip::setNumberColor(QColor bg) {
     number_color_ = bg;
@@ -260,8 +291,12 @@ void ChannelStrip::setMeterVisible(int index, bool on) {
     if (LevelMeter* m = meterWidget(index)) m->setVisible(on);
 }
 
-void ChannelStrip::hidePhantom() { tag_phantom_->setVisible(false); }
-void ChannelStrip::showPhantom() { tag_phantom_->setVisible(true); }
+void ChannelStrip::hidePhantom() {
+    tag_phantom_->setVisible(false);
+}
+void ChannelStrip::showPhantom() {
+    tag_phantom_->setVisible(true);
+}
 
 void ChannelStrip::hidePan() {
     pan_text_->setVisible(false);
@@ -274,7 +309,8 @@ void ChannelStrip::showPan() {
 }
 
 void ChannelStrip::setIcon(const QString& path, int recolor_opa, QColor recolor, int zoom) {
-    if (path == icon_path_ && recolor_opa == icon_opa_ && recolor == icon_color_ && zoom == icon_zoom_) return;
+    if (path == icon_path_ && recolor_opa == icon_opa_ && recolor == icon_color_ && zoom == icon_zoom_)
+        return;
     icon_path_ = path;
     icon_opa_ = recolor_opa;
     icon_color_ = recolor;
@@ -302,6 +338,7 @@ void ChannelStrip::showSources() {
     if (!source_map_) {
         source_map_ = new SourceMap(this);
         source_map_->setFrameStyle(1, color565(0x630C));
+        source_map_->setFill(bg_);
     }
     tag_phantom_->setVisible(false);
     pan_text_->setVisible(false);
@@ -315,6 +352,7 @@ void ChannelStrip::showSources() {
 void ChannelStrip::setSources(uint32_t lo, uint32_t hi) {
     if (!source_map_) {
         source_map_ = new SourceMap(this);
+        source_map_->setFill(bg_);
         source_map_->hide();
     }
     source_map_->set(lo, hi);
@@ -327,8 +365,9 @@ void ChannelStrip::showInfo() {
         info_label_->setAlignment(Qt::AlignCenter);
         info_label_->setWordWrap(true);
         info_label_->setFont(ui_font_get(14));
-        info_label_->setStyleSheet(QStringLiteral("QLabel{background:%1;color:black;border-radius:4px;padding:2px;}")
-                                       .arg(widget_css(palette_main(PALETTE_LIGHT_GREEN))));
+        info_label_->setStyleSheet(
+            QStringLiteral("QLabel{background:%1;color:black;border-radius:4px;padding:2px;}")
+                .arg(widget_css(palette_main(PALETTE_LIGHT_GREEN))));
     }
     info_label_->show();
     info_label_->QWidget::raise();
@@ -343,34 +382,36 @@ void ChannelStrip::setInfoText(const QString& t) {
 
 void ChannelStrip::placeOverlays() {
     const QRect ph = tag_phantom_->geometry();
-    if (source_map_ && source_map_->isVisible()) {
+    if (source_map_ && !source_map_->isHidden()) {
         const QRect pan = pan_->geometry();
-        source_map_->setGeometry(QRect(ph.topLeft(), QPoint(std::max(ph.right(), pan.right()), pan.bottom())));
+        source_map_->setGeometry(
+            QRect(ph.topLeft(), QPoint(std::max(ph.right(), pan.right()), pan.bottom())));
     }
-    if (info_label_ && info_label_->isVisible()) {
+    if (info_label_ && !info_label_->isHidden()) {
         const int w = width() * 90 / 100;
         const int h = std::max(info_label_->heightForWidth(w), ph.height());
         info_label_->setGeometry((width() - w) / 2, ph.top(), w, h);
     }
-    if (icon_->isVisible()) {
+    if (!icon_->isHidden()) {
         icon_->move(0, height() - 32 - icon_->height());
-        icon_->lower();  // a watermark behind the fader, not over it
+        icon_->lower(); // a watermark behind the fader, not over it
     }
 }
 
 void ChannelStrip::resizeEvent(QResizeEvent*) {
     // Tags, pan and picker are 90 % of the strip's width.
     const int w = width() * 90 / 100;
-    for (QWidget* t : {static_cast<QWidget*>(tag_enter_), static_cast<QWidget*>(tag_mute_),
-                       static_cast<QWidget*>(tag_solo_), static_cast<QWidget*>(tag_phantom_),
-                       static_cast<QWidget*>(pan_)})
+    for (QWidget* t :
+         {static_cast<QWidget*>(tag_enter_), static_cast<QWidget*>(tag_mute_),
+          static_cast<QWidget*>(tag_solo_), static_cast<QWidget*>(tag_phantom_), static_cast<QWidget*>(pan_)})
         t->setFixedWidth(w);
     layoutMeters();
     placeOverlays();
 }
 
 bool ChannelStrip::eventFilter(QObject* o, QEvent* e) {
-    if ((o == fader_ || o == meter_box_) && (e->type() == QEvent::Resize || e->type() == QEvent::Move)) {
+    if ((o == fader_ || o == meter_box_ || o == tag_phantom_ || o == pan_) &&
+        (e->type() == QEvent::Resize || e->type() == QEvent::Move)) {
         layoutMeters();
         placeOverlays();
     }

@@ -57,16 +57,16 @@ public:
     int pan() const;
     void setName(const QString& t);
     void setNumber(const QString& t);
-    void setNumberColor(QColor bg);  // layer pages colour the number label per strip kind
-    void setBackground(QColor c);    // default 0xFFFF; the layer page uses 0x3186
-    void setTextColor(QColor c);     // pan text and name
-    void setBorderVisible(bool on);  // 1 px frame (default on)
-    void setMeters(int mode);        // 0 one, 1 two, 2 four
+    void setNumberColor(QColor bg); // layer pages colour the number label per strip kind
+    void setBackground(QColor c);   // default 0xFFFF; the layer page uses 0x3186
+    void setTextColor(QColor c);    // pan text and name
+    void setBorderVisible(bool on); // 1 px frame (default on)
+    void setMeters(int mode);       // 0 one, 1 two, 2 four
     int meterMode() const { return meter_mode_; }
     int meterCount() const { return static_cast<int>(meters_.size()); }
-    void setMeterRange(int index, int min, int max);  // index -1 = all
-    void setMeter(int index, int value);              // index -1 = all
-    int meter(int index) const;                       // 0 when there is no such meter
+    void setMeterRange(int index, int min, int max); // index -1 = all
+    void setMeter(int index, int value);             // index -1 = all
+    int meter(int index) const;                      // 0 when there is no such meter
     LevelMeter* meterWidget(int index) const;
     void setMeterVisible(int index, bool on);
     void hidePhantom();
@@ -127,34 +127,86 @@ private:
 };
 
 // The design's names.
-inline ChannelStrip* channel_strip_create(QWidget* parent) { return new ChannelStrip(parent); }
-inline void channel_strip_set_callback(ChannelStrip* s, ChannelStrip::Callback cb) { s->setCallback(std::move(cb)); }
-inline void channel_strip_set_level(ChannelStrip* s, float db) { s->setLevel(db); }
-inline float channel_strip_get_level(const ChannelStrip* s) { return s->level(); }
-inline void channel_strip_set_mute(ChannelStrip* s, bool on) { s->setMute(on); }
-inline void channel_strip_set_solo(ChannelStrip* s, bool on) { s->setSolo(on); }
-inline void channel_strip_set_phantom(ChannelStrip* s, bool on) { s->setPhantom(on); }
-inline bool channel_strip_get_mute(const ChannelStrip* s) { return s->mute(); }
-inline bool channel_strip_get_solo(const ChannelStrip* s) { return s->solo(); }
-inline bool channel_strip_get_phantom(const ChannelStrip* s) { return s->phantom(); }
-inline void channel_strip_set_pan(ChannelStrip* s, int v) { s->setPan(v); }
-inline int channel_strip_get_pan(const ChannelStrip* s) { return s->pan(); }
-inline void channel_strip_set_name(ChannelStrip* s, const QString& t) { s->setName(t); }
-inline void channel_strip_set_number(ChannelStrip* s, const QString& t) { s->setNumber(t); }
-inline void channel_strip_set_meters(ChannelStrip* s, int mode) { s->setMeters(mode); }
-inline void channel_strip_set_meter_range(ChannelStrip* s, int i, int min, int max) { s->setMeterRange(i, min, max); }
-inline void channel_strip_set_meter(ChannelStrip* s, int i, int v) { s->setMeter(i, v); }
-inline int channel_strip_get_meter(const ChannelStrip* s, int i) { return s->meter(i); }
-inline void channel_strip_hide_phantom(ChannelStrip* s) { s->hidePhantom(); }
-inline void channel_strip_show_phantom(ChannelStrip* s) { s->showPhantom(); }
-inline void channel_strip_hide_pan(ChannelStrip* s) { s->hidePan(); }
+inline ChannelStrip* channel_strip_create(QWidget* parent) {
+    return new ChannelStrip(parent);
+}
+inline void channel_strip_set_callback(ChannelStrip* s, ChannelStrip::Callback cb) {
+    s->setCallback(std::move(cb));
+}
+inline void channel_strip_set_level(ChannelStrip* s, float db) {
+    s->setLevel(db);
+}
+inline float channel_strip_get_level(const ChannelStrip* s) {
+    return s->level();
+}
+inline void channel_strip_set_mute(ChannelStrip* s, bool on) {
+    s->setMute(on);
+}
+inline void channel_strip_set_solo(ChannelStrip* s, bool on) {
+    s->setSolo(on);
+}
+inline void channel_strip_set_phantom(ChannelStrip* s, bool on) {
+    s->setPhantom(on);
+}
+inline bool channel_strip_get_mute(const ChannelStrip* s) {
+    return s->mute();
+}
+inline bool channel_strip_get_solo(const ChannelStrip* s) {
+    return s->solo();
+}
+inline bool channel_strip_get_phantom(const ChannelStrip* s) {
+    return s->phantom();
+}
+inline void channel_strip_set_pan(ChannelStrip* s, int v) {
+    s->setPan(v);
+}
+inline int channel_strip_get_pan(const ChannelStrip* s) {
+    return s->pan();
+}
+inline void channel_strip_set_name(ChannelStrip* s, const QString& t) {
+    s->setName(t);
+}
+inline void channel_strip_set_number(ChannelStrip* s, const QString& t) {
+    s->setNumber(t);
+}
+inline void channel_strip_set_meters(ChannelStrip* s, int mode) {
+    s->setMeters(mode);
+}
+inline void channel_strip_set_meter_range(ChannelStrip* s, int i, int min, int max) {
+    s->setMeterRange(i, min, max);
+}
+inline void channel_strip_set_meter(ChannelStrip* s, int i, int v) {
+    s->setMeter(i, v);
+}
+inline int channel_strip_get_meter(const ChannelStrip* s, int i) {
+    return s->meter(i);
+}
+inline void channel_strip_hide_phantom(ChannelStrip* s) {
+    s->hidePhantom();
+}
+inline void channel_strip_show_phantom(ChannelStrip* s) {
+    s->showPhantom();
+}
+inline void channel_strip_hide_pan(ChannelStrip* s) {
+    s->hidePan();
+}
 inline void channel_strip_set_icon(ChannelStrip* s, const QString& path, int opa, QColor c, int zoom) {
     s->setIcon(path, opa, c, zoom);
 }
-inline void channel_strip_show_sources(ChannelStrip* s) { s->showSources(); }
-inline void channel_strip_set_sources(ChannelStrip* s, uint32_t lo, uint32_t hi) { s->setSources(lo, hi); }
+inline void channel_strip_show_sources(ChannelStrip* s) {
+    s->showSources();
+}
+inline void channel_strip_set_sources(ChannelStrip* s, uint32_t lo, uint32_t hi) {
+    s->setSources(lo, hi);
+}
 // The layer and output pages' "channel picker" selection: the mask shown by the source map
 // (show it first with channel_strip_show_sources).
-inline void channel_strip_picker_select(ChannelStrip* s, uint32_t lo, uint32_t hi) { s->setSources(lo, hi); }
-inline void channel_strip_show_info(ChannelStrip* s) { s->showInfo(); }
-inline void channel_strip_set_info_text(ChannelStrip* s, const QString& t) { s->setInfoText(t); }
+inline void channel_strip_picker_select(ChannelStrip* s, uint32_t lo, uint32_t hi) {
+    s->setSources(lo, hi);
+}
+inline void channel_strip_show_info(ChannelStrip* s) {
+    s->showInfo();
+}
+inline void channel_strip_set_info_text(ChannelStrip* s, const QString& t) {
+    s->setInfoText(t);
+}

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int UNIT_SEND = 16;  // send level words
+constexpr int UNIT_SEND = 16; // send level words
 
 // The card's level bars: a thin vertical bar with a white hairline frame.
 QProgressBar* make_bar(QWidget* parent) {
@@ -24,19 +24,23 @@ QProgressBar* make_bar(QWidget* parent) {
     b->setValue(50);
     b->setTextVisible(false);
     b->setFixedWidth(8);
-    b->setStyleSheet(QStringLiteral("QProgressBar{border:1px solid rgba(255,255,255,76);background:transparent;}"
-                                    "QProgressBar::chunk{background:%1;}")
-                         .arg(widget_css(color565(0x9EDF))));
+    b->setStyleSheet(
+        QStringLiteral("QProgressBar{border:1px solid rgba(255,255,255,76);background:transparent;}"
+                       "QProgressBar::chunk{background:%1;}")
+            .arg(widget_css(color565(0x9EDF))));
     return b;
 }
 
 QString level_text(float db) {
-    return QString::fromStdString(format_value(UNIT_SEND, static_cast<uint16_t>(display_to_raw(UNIT_SEND, db))));
+    return QString::fromStdString(
+        format_value(UNIT_SEND, static_cast<uint16_t>(display_to_raw(UNIT_SEND, db))));
 }
 
-}  // namespace
+} // namespace
 
-int chinfo_meter_next(int current, int target) { return std::max(current - 5, target); }
+int chinfo_meter_next(int current, int target) {
+    return std::max(current - 5, target);
+}
 
 ChinfoCard::ChinfoCard(QWidget* parent) : QWidget(parent) {
     auto* col = new QVBoxLayout(this);
@@ -59,7 +63,8 @@ ChinfoCard::ChinfoCard(QWidget* parent) : QWidget(parent) {
     p_badge_->setAlignment(Qt::AlignCenter);
     p_badge_->setMinimumWidth(14);
     p_badge_->setFont(ui_font_get(12));
-    p_badge_->setStyleSheet(QStringLiteral("color:white;background:%1;padding:0 2px;").arg(widget_css(color565(0xF800))));
+    p_badge_->setStyleSheet(
+        QStringLiteral("color:white;background:%1;padding:0 2px;").arg(widget_css(color565(0xF800))));
     p_badge_->hide();
     hrow->addWidget(p_badge_, 0, Qt::AlignTop);
     col->addWidget(header);
@@ -110,10 +115,16 @@ void ChinfoCard::mouseReleaseEvent(QMouseEvent* e) {
     if (rect().contains(e->position().toPoint())) emit clicked();
 }
 
-void ChinfoCard::setName(const QString& t) { name_label_->setText(t); }
-void ChinfoCard::setMode(const QString& t) { mode_label_->setText(t); }
+void ChinfoCard::setName(const QString& t) {
+    name_label_->setText(t);
+}
+void ChinfoCard::setMode(const QString& t) {
+    mode_label_->setText(t);
+}
 
-void ChinfoCard::setP(bool on) { p_badge_->setVisible(on); }
+void ChinfoCard::setP(bool on) {
+    p_badge_->setVisible(on);
+}
 
 void ChinfoCard::setLevel(bool second, float db) {
     if (second && !stereo_) return;
@@ -148,4 +159,6 @@ void ChinfoCard::setStereo(bool on) {
     if (bar2_) bar2_->setVisible(on);
 }
 
-void ChinfoCard::showSecondMeter(bool on) { meter2_->setVisible(on); }
+void ChinfoCard::showSecondMeter(bool on) {
+    meter2_->setVisible(on);
+}

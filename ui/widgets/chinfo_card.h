@@ -19,12 +19,12 @@ public:
 
     void setName(const QString& t);
     void setMode(const QString& t);
-    void setLevel(bool second, float db);  // second is ignored on a mono card
+    void setLevel(bool second, float db); // second is ignored on a mono card
     void setMeter(bool second, uint8_t raw);
     void setStereo(bool on);
     bool stereo() const { return stereo_; }
     void showSecondMeter(bool on);
-    void setP(bool on);  // the polarity / "P" mark of the send
+    void setP(bool on); // the polarity / "P" mark of the send
 
     QLabel* nameLabel() const { return name_label_; }
     QLabel* modeLabel() const { return mode_label_; }
@@ -56,10 +56,24 @@ private:
     bool stereo_ = false;
 };
 
-inline ChinfoCard* chinfo_card_create(QWidget* parent) { return new ChinfoCard(parent); }
-inline void chinfo_card_set_name(ChinfoCard* c, const QString& t) { c->setName(t); }
-inline void chinfo_card_set_mode(ChinfoCard* c, const QString& t) { c->setMode(t); }
-inline void chinfo_card_set_level(ChinfoCard* c, bool second, float db) { c->setLevel(second, db); }
-inline void chinfo_card_set_meter(ChinfoCard* c, bool second, uint8_t raw) { c->setMeter(second, raw); }
-inline void chinfo_card_set_stereo(ChinfoCard* c, bool on) { c->setStereo(on); }
-inline void chinfo_card_show_second_meter(ChinfoCard* c, bool on) { c->showSecondMeter(on); }
+inline ChinfoCard* chinfo_card_create(QWidget* parent) {
+    return new ChinfoCard(parent);
+}
+inline void chinfo_card_set_name(ChinfoCard* c, const QString& t) {
+    c->setName(t);
+}
+inline void chinfo_card_set_mode(ChinfoCard* c, const QString& t) {
+    c->setMode(t);
+}
+inline void chinfo_card_set_level(ChinfoCard* c, bool second, float db) {
+    c->setLevel(second, db);
+}
+inline void chinfo_card_set_meter(ChinfoCard* c, bool second, uint8_t raw) {
+    c->setMeter(second, raw);
+}
+inline void chinfo_card_set_stereo(ChinfoCard* c, bool on) {
+    c->setStereo(on);
+}
+inline void chinfo_card_show_second_meter(ChinfoCard* c, bool on) {
+    c->showSecondMeter(on);
+}

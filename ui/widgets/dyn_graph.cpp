@@ -23,7 +23,7 @@ GraphGrid sanitize(GraphGrid g) {
     return g;
 }
 
-}  // namespace
+} // namespace
 
 DynPlot dyn_plot_layout(int width, int height, int label_w, int label_h, int margin) {
     DynPlot p;
@@ -105,7 +105,8 @@ void DynGraph::relayout() {
     label_w_ = fm.horizontalAdvance(QStringLiteral("888"));
     label_h_ = fm.height();
     plot_ = dyn_plot_layout(width(), height(), label_w_, label_h_);
-    for (size_t i = 0; i < x_grid_.size(); ++i) x_grid_[i].pos = i + 1 == x_grid_.size() ? plot_.w : xOf(x_grid_[i].value);
+    for (size_t i = 0; i < x_grid_.size(); ++i)
+        x_grid_[i].pos = i + 1 == x_grid_.size() ? plot_.w : xOf(x_grid_[i].value);
     for (size_t i = 0; i < y_grid_.size(); ++i)
         y_grid_[i].pos = i + 1 == y_grid_.size() ? plot_.h : heightOf(y_grid_[i].value);
     computePoints();
@@ -124,11 +125,15 @@ void DynGraph::computePoints() {
     pr_ = QPoint(prx, bottom - static_cast<int>(std::lround(pt_h + (prx - pt_.x()) / r)));
 }
 
-void DynGraph::resizeEvent(QResizeEvent*) { relayout(); }
+void DynGraph::resizeEvent(QResizeEvent*) {
+    relayout();
+}
 
 void DynGraph::setParentScrolling(bool on) {
-    if (!on) scroll_suspend_ = widget_suspend_parent_scroll(this);
-    else widget_restore_parent_scroll(scroll_suspend_);
+    if (!on)
+        scroll_suspend_ = widget_suspend_parent_scroll(this);
+    else
+        widget_restore_parent_scroll(scroll_suspend_);
 }
 
 void DynGraph::mousePressEvent(QMouseEvent* e) {
@@ -199,8 +204,8 @@ void DynGraph::paintEvent(QPaintEvent*) {
     }
     for (const auto& g : y_grid_) {
         if (g.label.isEmpty()) continue;
-        p.drawText(QRect(0, bottom - g.pos - label_h_ / 2, plot_.x - 4, label_h_), Qt::AlignRight | Qt::AlignVCenter,
-                   g.label);
+        p.drawText(QRect(0, bottom - g.pos - label_h_ / 2, plot_.x - 4, label_h_),
+                   Qt::AlignRight | Qt::AlignVCenter, g.label);
     }
 
     p.save();
@@ -228,6 +233,7 @@ void DynGraph::paintEvent(QPaintEvent*) {
         p.setBrush(hc);
         p.drawEllipse(QPointF(c.x() + 0.5, c.y() + 0.5), r, r);
         p.setPen(Qt::black);
-        p.drawText(QRectF(c.x() + 0.5 - r, c.y() + 0.5 - r, 2 * r, 2 * r), Qt::AlignCenter, QString::fromLatin1(t));
+        p.drawText(QRectF(c.x() + 0.5 - r, c.y() + 0.5 - r, 2 * r, 2 * r), Qt::AlignCenter,
+                   QString::fromLatin1(t));
     }
 }

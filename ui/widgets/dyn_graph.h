@@ -13,7 +13,7 @@
 class QTimer;
 
 struct DynPlot {
-    int x = 0, y = 0, w = 0, h = 0;  // square plot rectangle
+    int x = 0, y = 0, w = 0, h = 0; // square plot rectangle
 };
 // Plot rectangle for a widget size and the label box ("888"); square and centred.
 DynPlot dyn_plot_layout(int width, int height, int label_w, int label_h, int margin = 2);
@@ -31,13 +31,13 @@ public:
     void setRatio(double r);
     double threshold() const { return threshold_; }
     double ratio() const { return ratio_; }
-    void setCurveColor(QColor c);  // the page's indicator colour
+    void setCurveColor(QColor c); // the page's indicator colour
 
     DynPlot plot() const { return plot_; }
     QPoint p1() const { return p1_; }
     QPoint pt() const { return pt_; }
     QPoint pr() const { return pr_; }
-    int dragging() const { return dragging_; }  // 0 none, 1 threshold, 2 ratio
+    int dragging() const { return dragging_; } // 0 none, 1 threshold, 2 ratio
     int labelH() const { return label_h_; }
     QSize sizeHint() const override { return {320, 240}; }
 
@@ -70,9 +70,21 @@ private:
     ScrollSuspend scroll_suspend_;
 };
 
-inline DynGraph* dyn_graph_create(QWidget* parent) { return new DynGraph(parent); }
-inline void dyn_graph_set_interactive(DynGraph* g, bool on) { g->setInteractive(on); }
-inline void dyn_graph_set_threshold(DynGraph* g, double db) { g->setThreshold(db); }
-inline void dyn_graph_set_ratio(DynGraph* g, double r) { g->setRatio(r); }
-inline double dyn_graph_get_threshold(const DynGraph* g) { return g->threshold(); }
-inline double dyn_graph_get_ratio(const DynGraph* g) { return g->ratio(); }
+inline DynGraph* dyn_graph_create(QWidget* parent) {
+    return new DynGraph(parent);
+}
+inline void dyn_graph_set_interactive(DynGraph* g, bool on) {
+    g->setInteractive(on);
+}
+inline void dyn_graph_set_threshold(DynGraph* g, double db) {
+    g->setThreshold(db);
+}
+inline void dyn_graph_set_ratio(DynGraph* g, double r) {
+    g->setRatio(r);
+}
+inline double dyn_graph_get_threshold(const DynGraph* g) {
+    return g->threshold();
+}
+inline double dyn_graph_get_ratio(const DynGraph* g) {
+    return g->ratio();
+}

@@ -15,11 +15,11 @@ namespace {
 // The mixer computes 2*pi in single precision; the curves use the same constant.
 constexpr double TWO_PI = 6.2831854820251465;
 constexpr double HANDLE_FMIN = 19.7, HANDLE_FMAX = 20000.0;
-constexpr double HPF_OFF_MAX = 19.6;   // a high-pass at or below this is bypassed
-constexpr double LPF_OFF_MIN = 20001;  // a low-pass at or above this is bypassed
+constexpr double HPF_OFF_MAX = 19.6;  // a high-pass at or below this is bypassed
+constexpr double LPF_OFF_MIN = 20001; // a low-pass at or above this is bypassed
 
 struct Biquad {
-    double b0, b1, b2, a1, a2;  // normalised by a0
+    double b0, b1, b2, a1, a2; // normalised by a0
 };
 
 double biquad_db(const Biquad& c, const EqFreqPoint& p) {
@@ -40,18 +40,22 @@ Biquad section(double freq, double q, bool lowpass) {
     if (q == 1.0) {
         // First order.
         const double k = cw / (1 + sw);
-        if (lowpass) c = {(1 - k) / 2, (1 - k) / 2, 0, -k, 0};
-        else c = {(1 + k) / 2, -(1 + k) / 2, 0, -k, 0};
+        if (lowpass)
+            c = {(1 - k) / 2, (1 - k) / 2, 0, -k, 0};
+        else
+            c = {(1 + k) / 2, -(1 + k) / 2, 0, -k, 0};
         return c;
     }
     const double alpha = sw / (2 * q), a0 = 1 + alpha;
-    if (lowpass) c = {(1 - cw) / 2 / a0, (1 - cw) / a0, (1 - cw) / 2 / a0, -2 * cw / a0, (1 - alpha) / a0};
-    else c = {(1 + cw) / 2 / a0, -(1 + cw) / a0, (1 + cw) / 2 / a0, -2 * cw / a0, (1 - alpha) / a0};
+    if (lowpass)
+        c = {(1 - cw) / 2 / a0, (1 - cw) / a0, (1 - cw) / 2 / a0, -2 * cw / a0, (1 - alpha) / a0};
+    else
+        c = {(1 + cw) / 2 / a0, -(1 + cw) / a0, (1 + cw) / 2 / a0, -2 * cw / a0, (1 - alpha) / a0};
     return c;
 }
 
 struct CodeRow {
-    int code;  // the high-pass code; its low-pass twin is code + 1
+    int code; // the high-pass code; its low-pass twin is code + 1
     std::vector<double> hp, lp;
 };
 
@@ -76,9 +80,7 @@ const std::vector<CodeRow>& code_table() {
         {46, {1, 1.6180339888271817, 0.6180339887902606}, {1, 1.6180339888271817, 0.6180339887902606}},
         {48, {1, BE_H, BE_H}, {1, BE_L, BE_L}},
         {50, {1, Q1_H, BW2_H}, {1, Q1_L, BW2_L}},
-        {52,
-         {0.5176381882164414, BW2_H, 1.931851489633714},
-         {0.5175921050402528, BW2_L, 1.9314301856396467}},
+        {52, {0.5176381882164414, BW2_H, 1.931851489633714}, {0.5175921050402528, BW2_L, 1.9314301856396467}},
         {54, {BE_H, BE_H, BE_H}, {BE_L, BE_L, BE_L}},
         {56, {1, 1, Q1_H, Q1_H}, {1, 1, Q1_L, Q1_L}},
         {58,
@@ -99,7 +101,7 @@ const std::vector<CodeRow>& code_table() {
     return t;
 }
 
-}  // namespace
+} // namespace
 
 EqFreqPoint eq_freq_point(double f) {
     const double w = TWO_PI * f / EQ_SAMPLE_RATE;
@@ -112,7 +114,8 @@ double eq_band_db(double freq, double gain, double q, const EqFreqPoint& p) {
     const double alpha = std::sin(w0) / (2 * q);
     const double cw = std::cos(w0);
     const double a0 = 1 + alpha / A;
-    const Biquad c{(1 + alpha * A) / a0, -2 * cw / a0, (1 - alpha * A) / a0, -2 * cw / a0, (1 - alpha / A) / a0};
+    const Biquad c{(1 + alpha * A) / a0, -2 * cw / a0, (1 - alpha * A) / a0, -2 * cw / a0,
+                   (1 - alpha / A) / a0};
     return biquad_db(c, p);
 }
 
@@ -142,31 +145,38 @@ double eq_cut_db(int type_code, bool lowpass, double freq, const EqFreqPoint& p)
     if (!lowpass && freq <= HPF_OFF_MAX + 1e-9) return 0;
     if (lowpass && freq >= LPF_OFF_MIN - 1e-9) return 0;
     double total = 0;
-    for (const EqSection& s : eq_cut_sections(type_code)) total += biquad_db(section(freq, s.q == 0 ? 1.0 : s.q, lowpass), p);
+    for (const EqSection& s : eq_cut_sections(type_code))
+        total += biquad_db(section(freq, s.q == 0 ? 1.0 : s.q, lowpass), p);
     return total;
 }
 
 QString eq_info_text(int kind, double freq, double gain, double q) {
     // "OFF" only when the filter really is bypassed, so the box never contradicts the curve
     // (a high-pass at 19.7 Hz is active and must not read "OFF").
-    const bool off = (kind == EQ_HPF && freq <= HPF_OFF_MAX + 1e-9) || (kind == EQ_LPF && freq >= LPF_OFF_MIN - 1e-9);
+    const bool off =
+        (kind == EQ_HPF && freq <= HPF_OFF_MAX + 1e-9) || (kind == EQ_LPF && freq >= LPF_OFF_MIN - 1e-9);
     QString f;
-    if (off) f = QStringLiteral("OFF");
-    else if (freq < 100) f = QString::asprintf("F:%.1f", freq);
-    else if (freq < 1000) f = QString::asprintf("F:%d", static_cast<int>(std::lround(freq)));
-    else if (freq < 10000) f = QString::asprintf("F:%.2gk", freq / 1000);
-    else f = QString::asprintf("F:%.1fk", freq / 1000);
+    if (off)
+        f = QStringLiteral("OFF");
+    else if (freq < 100)
+        f = QString::asprintf("F:%.1f", freq);
+    else if (freq < 1000)
+        f = QString::asprintf("F:%d", static_cast<int>(std::lround(freq)));
+    else if (freq < 10000)
+        f = QString::asprintf("F:%.2gk", freq / 1000);
+    else
+        f = QString::asprintf("F:%.1fk", freq / 1000);
     if (kind != EQ_BAND) return f;
     return f + QString::asprintf("\nG:%.1f\n", gain) + QString::asprintf("Q:%.2g", q);
 }
 
 std::vector<EqGridEntry> eq_default_freq_grid() {
     const std::pair<double, const char*> rows[] = {
-        {14, ""},    {20, "20"}, {30, ""},     {40, ""},   {50, "50"},   {60, ""},   {70, ""},
-        {80, ""},    {90, ""},   {100, "100"}, {200, "200"}, {300, ""},  {400, ""},  {500, "500"},
-        {600, ""},   {700, ""},  {800, ""},    {900, ""},  {1000, "1K"}, {2000, "2K"}, {3000, ""},
-        {4000, ""},  {5000, "5K"}, {6000, ""}, {7000, ""}, {8000, ""},   {9000, ""}, {10000, "10K"},
-        {20000, "20K"}, {24000, ""},
+        {14, ""},     {20, "20"},   {30, ""},   {40, ""},       {50, "50"},     {60, ""},
+        {70, ""},     {80, ""},     {90, ""},   {100, "100"},   {200, "200"},   {300, ""},
+        {400, ""},    {500, "500"}, {600, ""},  {700, ""},      {800, ""},      {900, ""},
+        {1000, "1K"}, {2000, "2K"}, {3000, ""}, {4000, ""},     {5000, "5K"},   {6000, ""},
+        {7000, ""},   {8000, ""},   {9000, ""}, {10000, "10K"}, {20000, "20K"}, {24000, ""},
     };
     std::vector<EqGridEntry> g;
     for (auto& [v, l] : rows) g.push_back({v, QString::fromLatin1(l), 0});
@@ -174,8 +184,8 @@ std::vector<EqGridEntry> eq_default_freq_grid() {
 }
 
 std::vector<EqGridEntry> eq_default_gain_grid() {
-    const std::pair<double, const char*> rows[] = {{-12, "-12"}, {-9, ""}, {-6, "-6"}, {-3, ""}, {0, "0"},
-                                                   {3, ""},      {6, "+6"}, {9, ""},   {12, "+12"}};
+    const std::pair<double, const char*> rows[] = {{-12, "-12"}, {-9, ""},  {-6, "-6"}, {-3, ""},   {0, "0"},
+                                                   {3, ""},      {6, "+6"}, {9, ""},    {12, "+12"}};
     std::vector<EqGridEntry> g;
     for (auto& [v, l] : rows) g.push_back({v, QString::fromLatin1(l), 0});
     return g;
@@ -300,14 +310,18 @@ void EqGraph::filterChanged(EqFilter* f) {
     if (!recalc_timer_->isActive()) recalc_timer_->start();
 }
 
-bool EqGraph::recalcTimerActive() const { return recalc_timer_->isActive(); }
+bool EqGraph::recalcTimerActive() const {
+    return recalc_timer_->isActive();
+}
 
 void EqGraph::computeResponse(EqFilter* f) {
     f->response.assign(points_.size(), 0);
     for (size_t i = 0; i < points_.size(); ++i) {
         double db = 0;
-        if (f->kind == EQ_BAND) db = eq_band_db(f->freq, f->gain, f->q, points_[i]);
-        else db = eq_cut_db(f->type_code, f->kind == EQ_LPF, f->freq, points_[i]);
+        if (f->kind == EQ_BAND)
+            db = eq_band_db(f->freq, f->gain, f->q, points_[i]);
+        else
+            db = eq_cut_db(f->type_code, f->kind == EQ_LPF, f->freq, points_[i]);
         f->response[i] = static_cast<int16_t>(std::max(-32767.0, std::min(32767.0, std::round(db * 100))));
     }
     f->dirty = false;
@@ -357,19 +371,25 @@ void EqGraph::relayout() {
     plot_h_ = std::max(1, height() - plot_y_ - label_h_ - margin_);
     zero_y_ = heightOfGain(0);
     for (size_t i = 0; i < freq_grid_.size(); ++i) {
-        if (i == 0) freq_grid_[i].pos = xOfFreq(freq_grid_[i].value) - 1;
-        else if (i + 1 == freq_grid_.size()) freq_grid_[i].pos = plot_w_;
-        else freq_grid_[i].pos = xOfFreq(freq_grid_[i].value);
+        if (i == 0)
+            freq_grid_[i].pos = xOfFreq(freq_grid_[i].value) - 1;
+        else if (i + 1 == freq_grid_.size())
+            freq_grid_[i].pos = plot_w_;
+        else
+            freq_grid_[i].pos = xOfFreq(freq_grid_[i].value);
     }
     for (size_t i = 0; i < gain_grid_.size(); ++i) {
-        if (i == 0) gain_grid_[i].pos = -1;
-        else if (i + 1 == gain_grid_.size()) gain_grid_[i].pos = plot_h_;
-        else gain_grid_[i].pos = heightOfGain(gain_grid_[i].value);
+        if (i == 0)
+            gain_grid_[i].pos = -1;
+        else if (i + 1 == gain_grid_.size())
+            gain_grid_[i].pos = plot_h_;
+        else
+            gain_grid_[i].pos = heightOfGain(gain_grid_[i].value);
     }
     points_.resize(static_cast<size_t>(plot_w_));
     for (int i = 0; i < plot_w_; ++i)
-        points_[static_cast<size_t>(i)] =
-            eq_freq_point(std::exp(EQ_LN_FMIN + static_cast<double>(i) / plot_w_ * (EQ_LN_FMAX - EQ_LN_FMIN)));
+        points_[static_cast<size_t>(i)] = eq_freq_point(
+            std::exp(EQ_LN_FMIN + static_cast<double>(i) / plot_w_ * (EQ_LN_FMAX - EQ_LN_FMIN)));
     // New columns: every response is stale. Done at once so sizes never disagree while painting.
     for (EqFilter* f : {hpf_, lpf_})
         if (f) f->dirty = true;
@@ -377,7 +397,9 @@ void EqGraph::relayout() {
     recalculate();
 }
 
-void EqGraph::resizeEvent(QResizeEvent*) { relayout(); }
+void EqGraph::resizeEvent(QResizeEvent*) {
+    relayout();
+}
 
 QPoint EqGraph::handleCentre(const EqFilter* f) const {
     const int bottom = plot_y_ + plot_h_ - 1;
@@ -392,7 +414,7 @@ EqFilter* EqGraph::hitTest(QPoint p) const {
     for (EqFilter* b : bands_) order.push_back(b);
     for (EqFilter* f : order) {
         const QPoint c = handleCentre(f);
-        const int r = handleRadius() + 16;  // the circle's box, enlarged for a finger
+        const int r = handleRadius() + 16; // the circle's box, enlarged for a finger
         if (p.x() >= c.x() - r && p.x() <= c.x() + r && p.y() >= c.y() - r && p.y() <= c.y() + r) return f;
     }
     return nullptr;
@@ -479,8 +501,10 @@ void EqGraph::paintEvent(QPaintEvent*) {
         QPainterPath line;
         for (size_t i = 0; i < px.size(); ++i) {
             const QPointF pt(plot_x_ + i + 0.5, bottom - px[i] + 0.5);
-            if (i == 0) line.moveTo(pt);
-            else line.lineTo(pt);
+            if (i == 0)
+                line.moveTo(pt);
+            else
+                line.lineTo(pt);
         }
         if (fill) {
             QPainterPath area = line;
@@ -502,7 +526,8 @@ void EqGraph::paintEvent(QPaintEvent*) {
         std::vector<int16_t> own(points_.size());
         const double span = gain_max_ - gain_min_;
         for (size_t i = 0; i < own.size(); ++i)
-            own[i] = static_cast<int16_t>(std::lround((selected_->response[i] / 100.0 - gain_min_) * plot_h_ / span));
+            own[i] = static_cast<int16_t>(
+                std::lround((selected_->response[i] / 100.0 - gain_min_) * plot_h_ / span));
         curve(own, color565(0x4A49), 127, false);
     }
     curve(sum_px_, curve_color_, curve_opa_, fill_);
@@ -515,7 +540,8 @@ void EqGraph::paintEvent(QPaintEvent*) {
     for (const auto& g : gain_grid_) {
         if (g.label.isEmpty()) continue;
         const int y = bottom - g.pos;
-        p.drawText(QRect(margin_, y - label_h_ / 2, label_w_, label_h_), Qt::AlignRight | Qt::AlignVCenter, g.label);
+        p.drawText(QRect(margin_, y - label_h_ / 2, label_w_, label_h_), Qt::AlignRight | Qt::AlignVCenter,
+                   g.label);
     }
     for (const auto& g : freq_grid_) {
         if (g.label.isEmpty()) continue;
@@ -532,9 +558,12 @@ void EqGraph::paintEvent(QPaintEvent*) {
         const QPoint c = handleCentre(f);
         QColor bg;
         QString txt;
-        if (f->kind == EQ_HPF) bg = color565(0xF800), txt = QStringLiteral("H");
-        else if (f->kind == EQ_LPF) bg = color565(0x001F), txt = QStringLiteral("L");
-        else bg = color565(0xFB37, 153), txt = QString::number(f->number);
+        if (f->kind == EQ_HPF)
+            bg = color565(0xF800), txt = QStringLiteral("H");
+        else if (f->kind == EQ_LPF)
+            bg = color565(0x001F), txt = QStringLiteral("L");
+        else
+            bg = color565(0xFB37, 153), txt = QString::number(f->number);
         if (f == selected_) bg = color565(0x07E0, 153);
         const double r = handleRadius();
         p.setPen(Qt::NoPen);
@@ -565,6 +594,7 @@ void EqGraph::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(QRectF(bx, by, bw, bh), 3, 3);
         p.setPen(color565(0xFFFF));
         const bool single = !txt.contains(QLatin1Char('\n'));
-        p.drawText(QRect(bx + 4, by, bw - 4, bh), Qt::AlignLeft | (single ? Qt::AlignVCenter : Qt::AlignTop), txt);
+        p.drawText(QRect(bx + 4, by, bw - 4, bh), Qt::AlignLeft | (single ? Qt::AlignVCenter : Qt::AlignTop),
+                   txt);
     }
 }

@@ -18,8 +18,8 @@ class QTimer;
 // ---- Pure response math (no painting) ----
 
 inline constexpr double EQ_SAMPLE_RATE = 48000.0;
-inline constexpr double EQ_LN_FMIN = 2.6390573296152584;  // ln 14 Hz, left edge
-inline constexpr double EQ_LN_FMAX = 10.085809109330082;  // ln 24000 Hz, right edge
+inline constexpr double EQ_LN_FMIN = 2.6390573296152584; // ln 14 Hz, left edge
+inline constexpr double EQ_LN_FMAX = 10.085809109330082; // ln 24000 Hz, right edge
 
 struct EqFreqPoint {
     double f, sin_w, cos_w;
@@ -55,11 +55,11 @@ enum EqFilterKind { EQ_HPF = 0, EQ_LPF = 1, EQ_BAND = 2 };
 struct EqFilter {
     EqGraph* graph = nullptr;
     int kind = EQ_BAND;
-    int number = 0;  // band number from 1; 0 for the high-pass, 1 for the low-pass
+    int number = 0; // band number from 1; 0 for the high-pass, 1 for the low-pass
     double freq = 1000, gain = 0, q = 1;
     int type_code = 0;
-    long freq_c = 0, gain_c = 0, q_c = 0;  // value x 100, rounded: changes below 0.01 are ignored
-    std::vector<int16_t> response;         // 0.01 dB per plot column
+    long freq_c = 0, gain_c = 0, q_c = 0; // value x 100, rounded: changes below 0.01 are ignored
+    std::vector<int16_t> response;        // 0.01 dB per plot column
     bool dirty = true;
 };
 
@@ -78,7 +78,7 @@ public:
     void setCallback(Callback cb) { callback_ = std::move(cb); }
     void setCurveColor(QColor c);
     void setFill(bool on);
-    EqFilter* addHpf(double freq, int type_code);  // nullptr when one exists
+    EqFilter* addHpf(double freq, int type_code); // nullptr when one exists
     EqFilter* addLpf(double freq, int type_code);
     EqFilter* addBand(double freq, double gain, double q);
     EqFilter* hpf() const { return hpf_; }
@@ -94,8 +94,8 @@ public:
 
     // Geometry and mapping.
     QRect plotRect() const { return {plot_x_, plot_y_, plot_w_, plot_h_}; }
-    int xOfFreq(double f) const;       // column inside the plot
-    int heightOfGain(double g) const;  // px above the plot bottom
+    int xOfFreq(double f) const;      // column inside the plot
+    int heightOfGain(double g) const; // px above the plot bottom
     double gainMin() const { return gain_min_; }
     double gainMax() const { return gain_max_; }
     const std::vector<EqFreqPoint>& freqPoints() const { return points_; }
@@ -114,7 +114,7 @@ public:
 
     EqFilter* selected() const { return selected_; }
     bool dragging() const { return dragging_; }
-    QString infoText() const;  // of the selected filter, empty when none
+    QString infoText() const; // of the selected filter, empty when none
     QSize sizeHint() const override { return {304, 140}; }
 
 protected:
@@ -156,19 +156,51 @@ private:
 };
 
 // The design's names.
-inline EqGraph* eq_graph_create(QWidget* parent) { return new EqGraph(parent); }
-inline void eq_graph_set_callback(EqGraph* g, EqGraph::Callback cb) { g->setCallback(std::move(cb)); }
-inline void eq_graph_set_color(EqGraph* g, QColor c) { g->setCurveColor(c); }
-inline EqFilter* eq_graph_add_hpf(EqGraph* g, double f, int code) { return g->addHpf(f, code); }
-inline EqFilter* eq_graph_add_lpf(EqGraph* g, double f, int code) { return g->addLpf(f, code); }
-inline EqFilter* eq_graph_add_band(EqGraph* g, double f, double gain, double q) { return g->addBand(f, gain, q); }
-inline EqFilter* eq_graph_hpf(const EqGraph* g) { return g->hpf(); }
-inline EqFilter* eq_graph_lpf(const EqGraph* g) { return g->lpf(); }
-inline EqFilter* eq_graph_band(const EqGraph* g, int i) { return g->band(i); }
-inline int eq_graph_band_count(const EqGraph* g) { return g->bandCount(); }
-inline void eq_filter_set_freq(EqFilter* f, double v) { f->graph->setFilterFreq(f, v); }
-inline void eq_filter_set_gain(EqFilter* f, double v) { f->graph->setFilterGain(f, v); }
-inline void eq_filter_set_q(EqFilter* f, double v) { f->graph->setFilterQ(f, v); }
-inline void eq_filter_set_type(EqFilter* f, int code) { f->graph->setFilterType(f, code); }
-inline double eq_filter_get_freq(const EqFilter* f) { return f->freq; }
-inline double eq_filter_get_gain(const EqFilter* f) { return f->gain; }
+inline EqGraph* eq_graph_create(QWidget* parent) {
+    return new EqGraph(parent);
+}
+inline void eq_graph_set_callback(EqGraph* g, EqGraph::Callback cb) {
+    g->setCallback(std::move(cb));
+}
+inline void eq_graph_set_color(EqGraph* g, QColor c) {
+    g->setCurveColor(c);
+}
+inline EqFilter* eq_graph_add_hpf(EqGraph* g, double f, int code) {
+    return g->addHpf(f, code);
+}
+inline EqFilter* eq_graph_add_lpf(EqGraph* g, double f, int code) {
+    return g->addLpf(f, code);
+}
+inline EqFilter* eq_graph_add_band(EqGraph* g, double f, double gain, double q) {
+    return g->addBand(f, gain, q);
+}
+inline EqFilter* eq_graph_hpf(const EqGraph* g) {
+    return g->hpf();
+}
+inline EqFilter* eq_graph_lpf(const EqGraph* g) {
+    return g->lpf();
+}
+inline EqFilter* eq_graph_band(const EqGraph* g, int i) {
+    return g->band(i);
+}
+inline int eq_graph_band_count(const EqGraph* g) {
+    return g->bandCount();
+}
+inline void eq_filter_set_freq(EqFilter* f, double v) {
+    f->graph->setFilterFreq(f, v);
+}
+inline void eq_filter_set_gain(EqFilter* f, double v) {
+    f->graph->setFilterGain(f, v);
+}
+inline void eq_filter_set_q(EqFilter* f, double v) {
+    f->graph->setFilterQ(f, v);
+}
+inline void eq_filter_set_type(EqFilter* f, int code) {
+    f->graph->setFilterType(f, code);
+}
+inline double eq_filter_get_freq(const EqFilter* f) {
+    return f->freq;
+}
+inline double eq_filter_get_gain(const EqFilter* f) {
+    return f->gain;
+}

@@ -11,12 +11,11 @@
 #include "ui/widgets/widget_util.h"
 
 const float FADER_LAW[FADER_LAW_POINTS] = {
-    -120.0f, -110.0f, -100.0f, -90.0f, -80.0f, -70.0f, -60.0f, -50.0f, -48.3f, -46.7f, -45.0f,
-    -43.3f,  -41.7f,  -40.0f,  -38.6f, -37.1f, -35.7f, -34.3f, -32.9f, -31.4f, -30.0f, -28.3f,
-    -26.7f,  -25.0f,  -23.3f,  -21.7f, -20.0f, -18.3f, -16.7f, -15.0f, -13.3f, -11.7f, -10.0f,
-    -9.3f,   -8.6f,   -7.9f,   -7.1f,  -6.4f,  -5.7f,  -5.0f,  -4.4f,  -3.9f,  -3.3f,  -2.8f,
-    -2.2f,   -1.7f,   -1.1f,   -0.6f,  0.0f,   0.7f,   1.4f,   2.1f,   2.9f,   3.6f,   4.3f,
-    5.0f,    6.0f,    7.0f,    8.0f,   9.0f,   10.0f,
+    -120.0f, -110.0f, -100.0f, -90.0f, -80.0f, -70.0f, -60.0f, -50.0f, -48.3f, -46.7f, -45.0f, -43.3f, -41.7f,
+    -40.0f,  -38.6f,  -37.1f,  -35.7f, -34.3f, -32.9f, -31.4f, -30.0f, -28.3f, -26.7f, -25.0f, -23.3f, -21.7f,
+    -20.0f,  -18.3f,  -16.7f,  -15.0f, -13.3f, -11.7f, -10.0f, -9.3f,  -8.6f,  -7.9f,  -7.1f,  -6.4f,  -5.7f,
+    -5.0f,   -4.4f,   -3.9f,   -3.3f,  -2.8f,  -2.2f,  -1.7f,  -1.1f,  -0.6f,  0.0f,   0.7f,   1.4f,   2.1f,
+    2.9f,    3.6f,    4.3f,    5.0f,   6.0f,   7.0f,   8.0f,   9.0f,   10.0f,
 };
 
 namespace {
@@ -36,8 +35,10 @@ int fader_db_to_permille(double db) {
     }
     if (db == static_cast<double>(FADER_LAW[e])) return e * 1000 / LAST;
     int lo = e, hi = e;
-    if (db < FADER_LAW[e]) lo = e - 1;
-    else hi = e + 1;
+    if (db < FADER_LAW[e])
+        lo = e - 1;
+    else
+        hi = e + 1;
     const double pos =
         (lo + (db - FADER_LAW[lo]) / (static_cast<double>(FADER_LAW[hi]) - FADER_LAW[lo])) / LAST * 1000.0;
     return std::clamp(static_cast<int>(pos), 0, 1000);
@@ -47,8 +48,8 @@ float fader_permille_to_db(int p) {
     p = std::clamp(p, 0, 1000);
     const int g = LAST * p / 1000;
     if (g >= LAST) return FADER_LAW[LAST];
-    return FADER_LAW[g] + (FADER_LAW[g + 1] - FADER_LAW[g]) * static_cast<float>(p - g * 1000.0f / LAST) /
-                              (1000.0f / LAST);
+    return FADER_LAW[g] +
+           (FADER_LAW[g + 1] - FADER_LAW[g]) * static_cast<float>(p - g * 1000.0f / LAST) / (1000.0f / LAST);
 }
 
 int fader_permille_to_y(int permille, int travel_top, int travel_bottom) {
@@ -206,7 +207,9 @@ void Fader::relayout() const {
     geo_ = fader_layout(in);
 }
 
-void Fader::resizeEvent(QResizeEvent*) { relayout(); }
+void Fader::resizeEvent(QResizeEvent*) {
+    relayout();
+}
 
 void Fader::changeEvent(QEvent* e) {
     if (e->type() == QEvent::FontChange) relayout();
@@ -256,7 +259,7 @@ void Fader::paintEvent(QPaintEvent*) {
         const QRectF fr(t.left(), ky, t.width(), t.bottom() + 1 - ky);
         p.drawRoundedRect(fr, t.width() / 2.0, t.width() / 2.0);
     }
-    if (knob_w_ <= 0 || knob_h_ <= 0) return;  // a 0 x 0 knob image draws nothing
+    if (knob_w_ <= 0 || knob_h_ <= 0) return; // a 0 x 0 knob image draws nothing
     const QRect k = knobRect();
     if (!knob_image_.isNull()) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -319,6 +322,8 @@ void Fader::mouseReleaseEvent(QMouseEvent*) {
 }
 
 void Fader::setParentScrolling(bool on) {
-    if (!on) scroll_suspend_ = widget_suspend_parent_scroll(this);
-    else widget_restore_parent_scroll(scroll_suspend_);
+    if (!on)
+        scroll_suspend_ = widget_suspend_parent_scroll(this);
+    else
+        widget_restore_parent_scroll(scroll_suspend_);
 }

@@ -30,15 +30,15 @@ int fader_y_to_permille(int y, int travel_top, int travel_bottom);
 std::vector<int> fader_marks_db(int scale_mode);
 
 struct FaderGeometry {
-    QRect track;         // x1,y1,x2,y2 inclusive, widget coordinates
-    int track_centre_x;  // (x1 + x2 + 1) / 2
+    QRect track;        // x1,y1,x2,y2 inclusive, widget coordinates
+    int track_centre_x; // (x1 + x2 + 1) / 2
     int tick_gap_used;
-    int travel_top;      // knob-centre y range
+    int travel_top; // knob-centre y range
     int travel_bottom;
 };
 struct FaderLayoutInput {
     int width = 130, height = 130;
-    int label_w = 0;  // width of "-00" in the fader's font, 0 without labels
+    int label_w = 0; // width of "-00" in the fader's font, 0 without labels
     int pad_top = 16, pad_bottom = 16;
     int knob_w = 30, knob_h = 18;
     int track_w = 4, tick_len = 10, tick_gap = -1, label_gap = 4;
@@ -52,9 +52,9 @@ class Fader : public QWidget {
 public:
     explicit Fader(QWidget* parent = nullptr);
 
-    void setScaleMode(int mode);  // 0: up to +10 dB, 1: up to 0 dB; other values only rebuild
+    void setScaleMode(int mode); // 0: up to +10 dB, 1: up to 0 dB; other values only rebuild
     int scaleMode() const { return scale_mode_; }
-    void setDb(float db);  // no signal
+    void setDb(float db); // no signal
     float db() const { return value_db_; }
     int valueInt() const { return value_int_; }
     // Resource path ("res/...", "0:res/...", ":/res/..." or a file); empty = the drawn knob.
@@ -63,25 +63,25 @@ public:
     int travelBottom() const { return faderGeometry().travel_bottom; }
     // Up to date with the current size even before Qt delivers the resize event.
     const FaderGeometry& faderGeometry() const;
-    QRect knobRect() const;  // inclusive hit area of the knob at the current value
+    QRect knobRect() const; // inclusive hit area of the knob at the current value
     bool dragging() const { return dragging_; }
 
     // Direct settings used by pages (the brief page: tick_len 6, tick_gap 6, tick colour 0xFFFF).
     void setTickLen(int v);
-    void setTickGap(int v);  // -1 = automatic
+    void setTickGap(int v); // -1 = automatic
     void setTickColor(QColor c);
     void setTrackColor(QColor c);
     void setFillColor(QColor c);
     void setShowLabels(bool on);
     void setDrawTrack(bool on);
     void setDrawFill(bool on);
-    void setPadding(int px);                  // all four sides (default 16)
-    void setBackgroundVisible(bool on);       // the strip shows the fader on its own background
+    void setPadding(int px);            // all four sides (default 16)
+    void setBackgroundVisible(bool on); // the strip shows the fader on its own background
     void setTextColor(QColor c);
     QSize sizeHint() const override { return {130, 130}; }
 
 signals:
-    void valueChanged(float db);  // only while the operator drags
+    void valueChanged(float db); // only while the operator drags
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -96,7 +96,7 @@ private:
     void setParentScrolling(bool on);
 
     int scale_mode_ = 0;
-    std::vector<int> marks_;  // permille
+    std::vector<int> marks_; // permille
     QString knob_path_;
     QImage knob_image_;
     int knob_w_ = 30, knob_h_ = 18;
@@ -113,10 +113,24 @@ private:
 };
 
 // The design's names.
-inline Fader* fader_create(QWidget* parent) { return new Fader(parent); }
-inline void fader_set_scale_mode(Fader* f, int mode) { f->setScaleMode(mode); }
-inline void fader_set_db(Fader* f, float db) { f->setDb(db); }
-inline float fader_get_db(const Fader* f) { return f->db(); }
-inline void fader_set_knob_image(Fader* f, const char* path) { f->setKnobImage(path ? QString::fromUtf8(path) : QString()); }
-inline int fader_travel_top(const Fader* f) { return f->travelTop(); }
-inline int fader_travel_bottom(const Fader* f) { return f->travelBottom(); }
+inline Fader* fader_create(QWidget* parent) {
+    return new Fader(parent);
+}
+inline void fader_set_scale_mode(Fader* f, int mode) {
+    f->setScaleMode(mode);
+}
+inline void fader_set_db(Fader* f, float db) {
+    f->setDb(db);
+}
+inline float fader_get_db(const Fader* f) {
+    return f->db();
+}
+inline void fader_set_knob_image(Fader* f, const char* path) {
+    f->setKnobImage(path ? QString::fromUtf8(path) : QString());
+}
+inline int fader_travel_top(const Fader* f) {
+    return f->travelTop();
+}
+inline int fader_travel_bottom(const Fader* f) {
+    return f->travelBottom();
+}

@@ -15,7 +15,7 @@ constexpr int SPRING_MS = 200;
 constexpr int COAST_MS = 1000;
 // A flick keeps moving about this many "moves" worth of its last step while it slows down.
 constexpr int COAST_STEPS = 30;
-}  // namespace
+} // namespace
 
 FileList::FileList(QWidget* parent) : QWidget(parent) {
     setFont(ui_font_get(18));
@@ -64,7 +64,9 @@ void FileList::select(int i) {
     emit valueChanged();
 }
 
-int FileList::minScroll() const { return std::min(0, height() - contentHeight()); }
+int FileList::minScroll() const {
+    return std::min(0, height() - contentHeight());
+}
 
 void FileList::setScroll(int s) {
     scroll_ = s;
@@ -113,9 +115,15 @@ FileListRow* FileList::next(FileListRow* r) {
     return items_[size_t(i + 1)].get();
 }
 
-bool FileList::animating() const { return anim_->state() == QAbstractAnimation::Running; }
-int FileList::animationTarget() const { return anim_->endValue().toInt(); }
-int FileList::animationDuration() const { return anim_->duration(); }
+bool FileList::animating() const {
+    return anim_->state() == QAbstractAnimation::Running;
+}
+int FileList::animationTarget() const {
+    return anim_->endValue().toInt();
+}
+int FileList::animationDuration() const {
+    return anim_->duration();
+}
 
 void FileList::finishAnimation() {
     if (!animating()) return;
@@ -143,13 +151,19 @@ void FileList::coast(int velocity) {
 }
 
 void FileList::settle() {
-    if (scroll_ > 0) animateTo(0, SPRING_MS);
-    else if (contentHeight() <= height()) return;
-    else if (scroll_ < minScroll()) animateTo(minScroll(), SPRING_MS);
-    else coast(last_drag_);
+    if (scroll_ > 0)
+        animateTo(0, SPRING_MS);
+    else if (contentHeight() <= height())
+        return;
+    else if (scroll_ < minScroll())
+        animateTo(minScroll(), SPRING_MS);
+    else
+        coast(last_drag_);
 }
 
-void FileList::resizeEvent(QResizeEvent*) { update(); }
+void FileList::resizeEvent(QResizeEvent*) {
+    update();
+}
 
 void FileList::mousePressEvent(QMouseEvent* e) {
     stopAnimation();

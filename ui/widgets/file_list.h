@@ -12,10 +12,10 @@
 class QVariantAnimation;
 
 struct FileListRow {
-    QString text;  // at most 63 characters
-    QImage icon;   // drawn before the text when not null
+    QString text; // at most 63 characters
+    QImage icon;  // drawn before the text when not null
     QString suffix;
-    int user = 0;  // page data (e.g. a file id)
+    int user = 0; // page data (e.g. a file id)
 };
 
 class FileList : public QWidget {
@@ -31,7 +31,7 @@ public:
     // Inserts before row `pos` (appends when pos < 0 or past the end); returns the index.
     int add(int pos, const QString& text, const QImage& icon = {});
     void clear();
-    void select(int i);  // 0 <= i < count
+    void select(int i); // 0 <= i < count
     int selected() const { return selected_; }
     void show(int i);
     void pageUp();
@@ -40,13 +40,13 @@ public:
     FileListRow* next(FileListRow* r);
     int count() const { return static_cast<int>(items_.size()); }
     int scroll() const { return scroll_; }
-    void setScroll(int s);  // raw, for pages restoring a position (not clamped)
+    void setScroll(int s); // raw, for pages restoring a position (not clamped)
     int contentHeight() const { return count() * row_h_; }
-    int minScroll() const;  // the most negative scroll that keeps the last page filled
+    int minScroll() const; // the most negative scroll that keeps the last page filled
     bool animating() const;
-    int animationTarget() const;     // where the running spring or coast ends
-    int animationDuration() const;   // ms
-    void finishAnimation();          // jumps to the end (tests)
+    int animationTarget() const;   // where the running spring or coast ends
+    int animationDuration() const; // ms
+    void finishAnimation();        // jumps to the end (tests)
     int rowsDrawnLastPaint() const { return rows_drawn_; }
     // Drag threshold in px before a press becomes a drag (the input device's scroll limit).
     void setScrollLimit(int px) { scroll_limit_ = px; }
@@ -84,14 +84,36 @@ private:
     SelectFn on_select_;
 };
 
-inline FileList* file_list_create(QWidget* parent) { return new FileList(parent); }
-inline void file_list_set_callback(FileList* l, FileList::SelectFn fn) { l->setCallback(std::move(fn)); }
-inline void file_list_set_row_height(FileList* l, int h) { l->setRowHeight(h); }
-inline int file_list_add(FileList* l, int pos, const QString& text, const QImage& icon = {}) { return l->add(pos, text, icon); }
-inline void file_list_clear(FileList* l) { l->clear(); }
-inline void file_list_select(FileList* l, int i) { l->select(i); }
-inline void file_list_show(FileList* l, int i) { l->show(i); }
-inline void file_list_page_up(FileList* l) { l->pageUp(); }
-inline void file_list_page_down(FileList* l) { l->pageDown(); }
-inline FileListRow* file_list_row(FileList* l, int i) { return l->row(i); }
-inline FileListRow* file_list_next(FileList* l, FileListRow* r) { return l->next(r); }
+inline FileList* file_list_create(QWidget* parent) {
+    return new FileList(parent);
+}
+inline void file_list_set_callback(FileList* l, FileList::SelectFn fn) {
+    l->setCallback(std::move(fn));
+}
+inline void file_list_set_row_height(FileList* l, int h) {
+    l->setRowHeight(h);
+}
+inline int file_list_add(FileList* l, int pos, const QString& text, const QImage& icon = {}) {
+    return l->add(pos, text, icon);
+}
+inline void file_list_clear(FileList* l) {
+    l->clear();
+}
+inline void file_list_select(FileList* l, int i) {
+    l->select(i);
+}
+inline void file_list_show(FileList* l, int i) {
+    l->show(i);
+}
+inline void file_list_page_up(FileList* l) {
+    l->pageUp();
+}
+inline void file_list_page_down(FileList* l) {
+    l->pageDown();
+}
+inline FileListRow* file_list_row(FileList* l, int i) {
+    return l->row(i);
+}
+inline FileListRow* file_list_next(FileList* l, FileListRow* r) {
+    return l->next(r);
+}

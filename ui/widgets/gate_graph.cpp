@@ -17,7 +17,7 @@ GraphGrid default_y_grid() {
     return g;
 }
 
-}  // namespace
+} // namespace
 
 GateGraph::GateGraph(QWidget* parent, GraphGrid x_grid, GraphGrid y_grid)
     : QWidget(parent), x_grid_(std::move(x_grid)), y_grid_(std::move(y_grid)),
@@ -114,7 +114,9 @@ void GateGraph::computePoints() {
     pts_[3] = QPoint(xOfTime(timeOfX(pts_[2].x()) + fall_), bottom);
 }
 
-void GateGraph::resizeEvent(QResizeEvent*) { relayout(); }
+void GateGraph::resizeEvent(QResizeEvent*) {
+    relayout();
+}
 
 void GateGraph::mousePressEvent(QMouseEvent* e) {
     if (!interactive_) return;
@@ -131,8 +133,10 @@ void GateGraph::mouseMoveEvent(QMouseEvent* e) {
     const int x = std::clamp(pt.x(), plot_x_, plot_x_ + plot_w_);
     const int y = std::clamp(pt.y(), plot_y_, plot_y_ + plot_h_);
     level_ = levelOfY(y);
-    if (dragging_ == 1) top_ = std::max(2.0, timeOfX(x) - timeOfX(pts_[1].x()));
-    else rise_ = timeOfX(x) / 10;
+    if (dragging_ == 1)
+        top_ = std::max(2.0, timeOfX(x) - timeOfX(pts_[1].x()));
+    else
+        rise_ = timeOfX(x) / 10;
     computePoints();
     emit valueChanged();
     if (!redraw_timer_->isActive()) redraw_timer_->start();
@@ -174,8 +178,8 @@ void GateGraph::paintEvent(QPaintEvent*) {
     }
     for (const auto& g : y_grid_) {
         if (g.label.isEmpty()) continue;
-        p.drawText(QRect(0, bottom - g.pos - label_h_ / 2, plot_x_ - 4, label_h_), Qt::AlignRight | Qt::AlignVCenter,
-                   g.label);
+        p.drawText(QRect(0, bottom - g.pos - label_h_ / 2, plot_x_ - 4, label_h_),
+                   Qt::AlignRight | Qt::AlignVCenter, g.label);
     }
 
     p.save();
@@ -200,6 +204,7 @@ void GateGraph::paintEvent(QPaintEvent*) {
         p.setBrush(hc);
         p.drawEllipse(QPointF(c.x() + 0.5, c.y() + 0.5), r, r);
         p.setPen(Qt::black);
-        p.drawText(QRectF(c.x() + 0.5 - r, c.y() + 0.5 - r, 2 * r, 2 * r), Qt::AlignCenter, QString::fromLatin1(t));
+        p.drawText(QRectF(c.x() + 0.5 - r, c.y() + 0.5 - r, 2 * r, 2 * r), Qt::AlignCenter,
+                   QString::fromLatin1(t));
     }
 }

@@ -29,10 +29,10 @@ public:
     void setCurveColor(QColor c);
 
     QRect plotRect() const { return {plot_x_, plot_y_, plot_w_, plot_h_}; }
-    QPoint point(int i) const { return pts_[i]; }  // P0..P3
+    QPoint point(int i) const { return pts_[i]; } // P0..P3
     int xOfTime(double ms) const;
     double timeOfX(int x) const;
-    int dragging() const { return dragging_; }  // 0 none, 1 P2, 2 P1
+    int dragging() const { return dragging_; } // 0 none, 1 P2, 2 P1
     int labelH() const { return label_h_; }
     const GraphGrid& xGrid() const { return x_grid_; }
     QSize sizeHint() const override { return {320, 240}; }
@@ -64,9 +64,21 @@ private:
     QTimer* redraw_timer_ = nullptr;
 };
 
-inline GateGraph* gate_graph_create(QWidget* parent) { return new GateGraph(parent); }
-inline void gate_graph_set_level(GateGraph* g, float db) { g->setLevel(db); }
-inline void gate_graph_set_rise(GateGraph* g, int v) { g->setRise(v); }
-inline void gate_graph_set_top(GateGraph* g, int ms) { g->setTop(ms); }
-inline void gate_graph_set_fall(GateGraph* g, int ms) { g->setFall(ms); }
-inline float gate_graph_get_level(const GateGraph* g) { return g->level(); }
+inline GateGraph* gate_graph_create(QWidget* parent) {
+    return new GateGraph(parent);
+}
+inline void gate_graph_set_level(GateGraph* g, float db) {
+    g->setLevel(db);
+}
+inline void gate_graph_set_rise(GateGraph* g, int v) {
+    g->setRise(v);
+}
+inline void gate_graph_set_top(GateGraph* g, int ms) {
+    g->setTop(ms);
+}
+inline void gate_graph_set_fall(GateGraph* g, int ms) {
+    g->setFall(ms);
+}
+inline float gate_graph_get_level(const GateGraph* g) {
+    return g->level();
+}

@@ -6,7 +6,7 @@
 
 struct GraphGridEntry {
     double value = 0;
-    QString label;  // empty = no label (at most 15 characters are kept)
-    int pos = 0;    // pixel position, computed at layout
+    QString label; // empty = no label (at most 15 characters are kept)
+    int pos = 0;   // pixel position, computed at layout
 };
 using GraphGrid = std::vector<GraphGridEntry>;

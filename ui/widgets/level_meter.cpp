@@ -53,7 +53,9 @@ void LevelMeter::setValue(int v) {
     update();
 }
 
-void LevelMeter::resizeEvent(QResizeEvent*) { rebuildImages(); }
+void LevelMeter::resizeEvent(QResizeEvent*) {
+    rebuildImages();
+}
 
 void LevelMeter::rebuildImages() {
     if (built_size_ == size()) return;

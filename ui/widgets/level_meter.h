@@ -10,8 +10,8 @@
 // valid is false when any zone would be <= 0 px (the meter then draws nothing).
 struct MeterZones {
     int green = 0, yellow = 0, red = 0;
-    int blend_ry = 0;  // D: half-height of the red->yellow band
-    int blend_yg = 0;  // I: half-height of the yellow->green band
+    int blend_ry = 0; // D: half-height of the red->yellow band
+    int blend_yg = 0; // I: half-height of the yellow->green band
     bool valid = false;
 };
 MeterZones level_meter_zones(int height, int min, int max, int yellow_from, int red_from);
@@ -23,8 +23,8 @@ class LevelMeter : public QWidget {
 public:
     explicit LevelMeter(QWidget* parent = nullptr);
 
-    void setRange(int min, int max);  // ignored unless min < max; thresholds at 7/12 and 11/12
-    void setValue(int v);             // clamped; an unchanged value costs nothing
+    void setRange(int min, int max); // ignored unless min < max; thresholds at 7/12 and 11/12
+    void setValue(int v);            // clamped; an unchanged value costs nothing
     int value() const { return value_; }
     int minimum() const { return min_; }
     int maximum() const { return max_; }
@@ -32,7 +32,7 @@ public:
     int redFrom() const { return red_from_; }
     const QImage& unlitImage() const { return unlit_; }
     const QImage& litImage() const { return lit_; }
-    int imageBuilds() const { return image_builds_; }  // how often the images were rendered
+    int imageBuilds() const { return image_builds_; } // how often the images were rendered
     QSize sizeHint() const override { return {8, 100}; }
 
 protected:
@@ -49,7 +49,15 @@ private:
     QSize built_size_;
 };
 
-inline LevelMeter* level_meter_create(QWidget* parent) { return new LevelMeter(parent); }
-inline void level_meter_set_range(LevelMeter* m, int min, int max) { m->setRange(min, max); }
-inline void level_meter_set_value(LevelMeter* m, int v) { m->setValue(v); }
-inline int level_meter_get_value(const LevelMeter* m) { return m->value(); }
+inline LevelMeter* level_meter_create(QWidget* parent) {
+    return new LevelMeter(parent);
+}
+inline void level_meter_set_range(LevelMeter* m, int min, int max) {
+    m->setRange(min, max);
+}
+inline void level_meter_set_value(LevelMeter* m, int v) {
+    m->setValue(v);
+}
+inline int level_meter_get_value(const LevelMeter* m) {
+    return m->value();
+}

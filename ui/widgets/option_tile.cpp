@@ -26,13 +26,17 @@ void OptionTile::setItem(int i, const QString& t) {
     update();
 }
 
-QString OptionTile::item(int i) const { return i >= 0 && i <= 2 ? items_[i].text : QString(); }
+QString OptionTile::item(int i) const {
+    return i >= 0 && i <= 2 ? items_[i].text : QString();
+}
 
 void OptionTile::setItemValue(int i, int v) {
     if (i >= 0 && i <= 2) items_[i].value = v;
 }
 
-int OptionTile::itemValue(int i) const { return i >= 0 && i <= 2 ? items_[i].value : -1; }
+int OptionTile::itemValue(int i) const {
+    return i >= 0 && i <= 2 ? items_[i].value : -1;
+}
 
 void OptionTile::setItemFlag(int i, uint8_t flag) {
     if (i < 0 || i > 2) return;
@@ -40,7 +44,9 @@ void OptionTile::setItemFlag(int i, uint8_t flag) {
     update();
 }
 
-uint8_t OptionTile::itemFlag(int i) const { return i >= 0 && i <= 2 ? items_[i].flag : 0; }
+uint8_t OptionTile::itemFlag(int i) const {
+    return i >= 0 && i <= 2 ? items_[i].flag : 0;
+}
 
 void OptionTile::setSelected(int i) {
     selected_ = std::clamp(i, -1, 2);

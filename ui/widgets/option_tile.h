@@ -15,23 +15,23 @@ public:
     explicit OptionTile(QWidget* parent = nullptr);
     static constexpr int kind() { return OPTION_TILE_KIND; }
 
-    void setTitle(const QString& t);  // first 15 characters
+    void setTitle(const QString& t); // first 15 characters
     QString title() const { return title_; }
-    void setItem(int i, const QString& t);  // i outside 0..2 is ignored
+    void setItem(int i, const QString& t); // i outside 0..2 is ignored
     QString item(int i) const;
     void setItemValue(int i, int v);
     int itemValue(int i) const;
     void setItemFlag(int i, uint8_t flag);
     uint8_t itemFlag(int i) const;
-    void setSelected(int i);  // clamped to -1..2
+    void setSelected(int i); // clamped to -1..2
     int selected() const { return selected_; }
-    QRect itemArea(int i) const;  // hit rectangle; empty outside 0..2
+    QRect itemArea(int i) const; // hit rectangle; empty outside 0..2
     void setChecked(bool on);
     bool isChecked() const { return checked_; }
     QSize sizeHint() const override { return {136, 80}; }
 
 signals:
-    void itemSelected(int i);  // operator presses only
+    void itemSelected(int i); // operator presses only
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -49,11 +49,27 @@ private:
     bool checked_ = false;
 };
 
-inline OptionTile* option_tile_create(QWidget* parent) { return new OptionTile(parent); }
-inline void option_tile_set_title(OptionTile* t, const QString& s) { t->setTitle(s); }
-inline void option_tile_set_item(OptionTile* t, int i, const QString& s) { t->setItem(i, s); }
-inline void option_tile_set_item_value(OptionTile* t, int i, int v) { t->setItemValue(i, v); }
-inline void option_tile_set_item_flag(OptionTile* t, int i, uint8_t f) { t->setItemFlag(i, f); }
-inline void option_tile_set_selected(OptionTile* t, int i) { t->setSelected(i); }
-inline int option_tile_get_selected(const OptionTile* t) { return t->selected(); }
-inline QRect option_tile_item_area(const OptionTile* t, int i) { return t->itemArea(i); }
+inline OptionTile* option_tile_create(QWidget* parent) {
+    return new OptionTile(parent);
+}
+inline void option_tile_set_title(OptionTile* t, const QString& s) {
+    t->setTitle(s);
+}
+inline void option_tile_set_item(OptionTile* t, int i, const QString& s) {
+    t->setItem(i, s);
+}
+inline void option_tile_set_item_value(OptionTile* t, int i, int v) {
+    t->setItemValue(i, v);
+}
+inline void option_tile_set_item_flag(OptionTile* t, int i, uint8_t f) {
+    t->setItemFlag(i, f);
+}
+inline void option_tile_set_selected(OptionTile* t, int i) {
+    t->setSelected(i);
+}
+inline int option_tile_get_selected(const OptionTile* t) {
+    return t->selected();
+}
+inline QRect option_tile_item_area(const OptionTile* t, int i) {
+    return t->itemArea(i);
+}

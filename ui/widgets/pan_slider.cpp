@@ -10,12 +10,14 @@
 
 int pan_slider_value_at(int x, int content_x1, int width, int min, int max) {
     double h = width > 0 ? static_cast<double>(x - content_x1) / width : 0;
-    if (h < 0.01) h = 0;  // the far left edge is hard to hit exactly with a finger
+    if (h < 0.01) h = 0; // the far left edge is hard to hit exactly with a finger
     const int v = min + static_cast<int>(std::lround((max - min) * h));
     return std::clamp(v, min, max);
 }
 
-PanSlider::PanSlider(QWidget* parent) : QWidget(parent) { resize(100, 36); }
+PanSlider::PanSlider(QWidget* parent) : QWidget(parent) {
+    resize(100, 36);
+}
 
 void PanSlider::setRange(int min, int max) {
     if (min >= max) return;
@@ -63,7 +65,9 @@ void PanSlider::mouseMoveEvent(QMouseEvent* e) {
     if (dragging_) applyPoint(e->position().toPoint());
 }
 
-void PanSlider::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
+void PanSlider::mouseReleaseEvent(QMouseEvent*) {
+    dragging_ = false;
+}
 
 void PanSlider::paintEvent(QPaintEvent*) {
     if (opacity_ == 0) return;

@@ -12,8 +12,8 @@ class PanSlider : public QWidget {
 public:
     explicit PanSlider(QWidget* parent = nullptr);
 
-    void setRange(int min, int max);  // clamps the value
-    void setValue(int v);             // clamps, redraws, no signal
+    void setRange(int min, int max); // clamps the value
+    void setValue(int v);            // clamps, redraws, no signal
     int value() const { return value_; }
     int minimum() const { return min_; }
     int maximum() const { return max_; }
@@ -25,7 +25,7 @@ public:
     QSize sizeHint() const override { return {100, 36}; }
 
 signals:
-    void valueChanged(int v);  // operator changes only
+    void valueChanged(int v); // operator changes only
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -41,6 +41,12 @@ private:
     int opacity_ = 255;
 };
 
-inline void pan_slider_set_range(PanSlider* s, int min, int max) { s->setRange(min, max); }
-inline void pan_slider_set_value(PanSlider* s, int v) { s->setValue(v); }
-inline int pan_slider_get_value(const PanSlider* s) { return s->value(); }
+inline void pan_slider_set_range(PanSlider* s, int min, int max) {
+    s->setRange(min, max);
+}
+inline void pan_slider_set_value(PanSlider* s, int v) {
+    s->setValue(v);
+}
+inline int pan_slider_get_value(const PanSlider* s) {
+    return s->value();
+}

@@ -102,7 +102,8 @@ void ParamTile::paintEvent(QPaintEvent*) {
         QColor dim = palette_main(PALETTE_GREEN);
         dim.setAlpha(51);
         p.fillRect(bar, dim);
-        p.fillRect(QRect(bar.left(), bar.top(), bar.width() * level_ / 100, bar.height()), palette_main(PALETTE_GREEN));
+        p.fillRect(QRect(bar.left(), bar.top(), bar.width() * level_ / 100, bar.height()),
+                   palette_main(PALETTE_GREEN));
     }
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(color565(0x52CB), 1));
@@ -112,10 +113,12 @@ void ParamTile::paintEvent(QPaintEvent*) {
         const QPoint tl(va.center().x() - image_.width() / 2 + 1, va.center().y() - image_.height() / 2 + 1);
         p.drawImage(tl, image_);
     }
+    // Narrow tiles elide what does not fit rather than spill over their frame.
+    const QFontMetrics fm = fontMetrics();
     p.setPen(title_color_);
-    p.drawText(titleBand(), Qt::AlignCenter, title_);
-    p.setPen(color565(active ? 0xFFFF : 0xFFFF));
-    p.drawText(va, Qt::AlignCenter, value_);
+    p.drawText(titleBand(), Qt::AlignCenter, fm.elidedText(title_, Qt::ElideRight, width() - 8));
+    p.setPen(color565(0xFFFF));
+    p.drawText(va, Qt::AlignCenter, fm.elidedText(value_, Qt::ElideRight, va.width() - 4));
 
     if (!badge_.isEmpty()) {
         QFont f = ui_font_get(10);

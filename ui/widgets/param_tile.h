@@ -19,19 +19,19 @@ public:
     explicit ParamTile(QWidget* parent = nullptr);
     static constexpr int kind() { return PARAM_TILE_KIND; }
 
-    void setTitle(const QString& t);  // first 23 characters
-    void setValue(const QString& t);  // first 23 characters
+    void setTitle(const QString& t); // first 23 characters
+    void setValue(const QString& t); // first 23 characters
     QString title() const { return title_; }
     QString value() const { return value_; }
     void setBadge(const QString& t);
     QString badge() const { return badge_; }
-    void setP(bool on);  // shows the P badge, red when on
+    void setP(bool on); // shows the P badge, red when on
     void setPShown(bool shown);
     bool pShown() const { return show_p_; }
     bool pOn() const { return p_on_; }
-    void setLevel(int percent);  // -1 = no bar
+    void setLevel(int percent); // -1 = no bar
     int level() const { return level_; }
-    void setImage(const QString& path);  // same path does nothing
+    void setImage(const QString& path); // same path does nothing
     QString imagePath() const { return image_path_; }
     void setTitleColor(QColor c);
     void setCheckable(bool on) { checkable_ = on; }
@@ -60,10 +60,24 @@ private:
     bool checkable_ = true, checked_ = false, pressed_ = false;
 };
 
-inline ParamTile* param_tile_create(QWidget* parent) { return new ParamTile(parent); }
-inline void param_tile_set_title(ParamTile* t, const QString& s) { t->setTitle(s); }
-inline void param_tile_set_value(ParamTile* t, const QString& s) { t->setValue(s); }
-inline void param_tile_set_badge(ParamTile* t, const QString& s) { t->setBadge(s); }
-inline void param_tile_set_p(ParamTile* t, bool on) { t->setP(on); }
-inline void param_tile_set_level(ParamTile* t, int percent) { t->setLevel(percent); }
-inline void param_tile_set_image(ParamTile* t, const QString& path) { t->setImage(path); }
+inline ParamTile* param_tile_create(QWidget* parent) {
+    return new ParamTile(parent);
+}
+inline void param_tile_set_title(ParamTile* t, const QString& s) {
+    t->setTitle(s);
+}
+inline void param_tile_set_value(ParamTile* t, const QString& s) {
+    t->setValue(s);
+}
+inline void param_tile_set_badge(ParamTile* t, const QString& s) {
+    t->setBadge(s);
+}
+inline void param_tile_set_p(ParamTile* t, bool on) {
+    t->setP(on);
+}
+inline void param_tile_set_level(ParamTile* t, int percent) {
+    t->setLevel(percent);
+}
+inline void param_tile_set_image(ParamTile* t, const QString& path) {
+    t->setImage(path);
+}

@@ -10,10 +10,10 @@
 namespace {
 constexpr int SECTION_IN = 0, SECTION_OUT = 1, SECTION_EFX = 2;
 constexpr int SECTION_SIZE[3] = {INPUT_COUNT, BUS_COUNT, FX_COUNT};
-}  // namespace
+} // namespace
 
 SourceMap::SourceMap(QWidget* parent) : QWidget(parent) {
-    strips_init();  // idempotent; the labels come from the strip model
+    strips_init(); // idempotent; the labels come from the strip model
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(2, 2, 2, 2);
     col->setSpacing(2);
@@ -29,14 +29,16 @@ SourceMap::SourceMap(QWidget* parent) : QWidget(parent) {
         titles_[s] = new QLabel(QString::fromLatin1(titles[s]), rows_[s]);
         titles_[s]->setFont(small);
         titles_[s]->setAlignment(Qt::AlignCenter);
-        titles_[s]->setStyleSheet(QStringLiteral("QLabel{color:%1;background:transparent;}").arg(widget_css(color565(0xC618))));
+        titles_[s]->setStyleSheet(
+            QStringLiteral("QLabel{color:%1;background:transparent;}").arg(widget_css(color565(0xC618))));
         v->addWidget(titles_[s]);
         auto* holder = new QWidget(rows_[s]);
         auto* flow = new FlowLayout(holder, 2);
         for (int i = 0; i < SECTION_SIZE[s]; ++i) {
             auto* l = new QLabel(holder);
             l->setFont(small);
-            l->setStyleSheet(QStringLiteral("QLabel{background:%1;color:white;padding:2px;}").arg(widget_css(bgs[s])));
+            l->setStyleSheet(
+                QStringLiteral("QLabel{background:%1;color:white;padding:2px;}").arg(widget_css(bgs[s])));
             l->hide();
             flow->addWidget(l);
             labels_[s].push_back(l);
@@ -51,9 +53,12 @@ SourceMap::SourceMap(QWidget* parent) : QWidget(parent) {
 }
 
 void SourceMap::refreshLabels() {
-    for (int i = 0; i < INPUT_COUNT; ++i) labels_[SECTION_IN][size_t(i)]->setText(QString::fromUtf8(strip_short_name(STRIP_INPUT, i)));
-    for (int i = 0; i < BUS_COUNT; ++i) labels_[SECTION_OUT][size_t(i)]->setText(QString::fromUtf8(strip_short_name(STRIP_BUS, i)));
-    for (int i = 0; i < FX_COUNT; ++i) labels_[SECTION_EFX][size_t(i)]->setText(QStringLiteral("FX%1").arg(i + 1));
+    for (int i = 0; i < INPUT_COUNT; ++i)
+        labels_[SECTION_IN][size_t(i)]->setText(QString::fromUtf8(strip_short_name(STRIP_INPUT, i)));
+    for (int i = 0; i < BUS_COUNT; ++i)
+        labels_[SECTION_OUT][size_t(i)]->setText(QString::fromUtf8(strip_short_name(STRIP_BUS, i)));
+    for (int i = 0; i < FX_COUNT; ++i)
+        labels_[SECTION_EFX][size_t(i)]->setText(QStringLiteral("FX%1").arg(i + 1));
 }
 
 void SourceMap::set(uint32_t lo, uint32_t hi) {
@@ -82,7 +87,9 @@ void SourceMap::set(uint32_t lo, uint32_t hi) {
     }
 }
 
-bool SourceMap::sectionVisible(int s) const { return s >= 0 && s < 3 && !rows_[s]->isHidden(); }
+bool SourceMap::sectionVisible(int s) const {
+    return s >= 0 && s < 3 && !rows_[s]->isHidden();
+}
 
 bool SourceMap::labelVisible(int s, int i) const {
     const QLabel* l = label(s, i);
@@ -100,11 +107,15 @@ void SourceMap::setFrameStyle(int border_w, QColor c) {
     update();
 }
 
+void SourceMap::setFill(QColor c) {
+    fill_ = c;
+    update();
+}
+
 void SourceMap::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(Qt::NoBrush);
-    if (border_w_ <= 0) return;
-    p.setPen(QPen(border_, border_w_));
+    p.setBrush(fill_);
+    p.setPen(border_w_ > 0 ? QPen(border_, border_w_) : QPen(Qt::NoPen));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
 }

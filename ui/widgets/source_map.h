@@ -17,12 +17,13 @@ public:
     void set(uint32_t lo, uint32_t hi);
     // Re-reads the channel labels (after links or names changed).
     void refreshLabels();
-    bool sectionVisible(int section) const;  // 0 IN, 1 OUT, 2 EFX
+    bool sectionVisible(int section) const; // 0 IN, 1 OUT, 2 EFX
     bool labelVisible(int section, int index) const;
     QLabel* label(int section, int index) const;
     uint32_t maskLo() const { return lo_; }
     uint32_t maskHi() const { return hi_; }
-    void setFrameStyle(int border_w, QColor c);  // the strip's picker frame
+    void setFrameStyle(int border_w, QColor c); // the strip's picker frame
+    void setFill(QColor c);                     // background (default none)
     QSize sizeHint() const override { return {128, 200}; }
 
 protected:
@@ -34,8 +35,12 @@ private:
     std::vector<QLabel*> labels_[3];
     uint32_t lo_ = 0, hi_ = 0;
     int border_w_ = 0;
-    QColor border_;
+    QColor border_, fill_{0, 0, 0, 0};
 };
 
-inline SourceMap* source_map_create(QWidget* parent) { return new SourceMap(parent); }
-inline void source_map_set(SourceMap* m, uint32_t lo, uint32_t hi) { m->set(lo, hi); }
+inline SourceMap* source_map_create(QWidget* parent) {
+    return new SourceMap(parent);
+}
+inline void source_map_set(SourceMap* m, uint32_t lo, uint32_t hi) {
+    m->set(lo, hi);
+}

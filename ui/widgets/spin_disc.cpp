@@ -21,7 +21,7 @@ const DiscArt& art() {
     return a;
 }
 
-}  // namespace
+} // namespace
 
 int spin_disc_next_angle(int angle) {
     const int a = (angle + 20) % 3600;
@@ -45,7 +45,9 @@ SpinDisc::SpinDisc(QWidget* parent) : QWidget(parent) {
     resize(96, 96);
 }
 
-bool SpinDisc::spinning() const { return spin_timer_->isActive(); }
+bool SpinDisc::spinning() const {
+    return spin_timer_->isActive();
+}
 
 void SpinDisc::tick() {
     disc_angle_ = spin_disc_next_angle(disc_angle_);
@@ -76,7 +78,9 @@ void SpinDisc::finishAnimation() {
     arm_anim_->setCurrentTime(arm_anim_->duration());
 }
 
-bool SpinDisc::armMoving() const { return arm_anim_->state() == QAbstractAnimation::Running; }
+bool SpinDisc::armMoving() const {
+    return arm_anim_->state() == QAbstractAnimation::Running;
+}
 
 void SpinDisc::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -18,12 +18,12 @@ public:
     void play();
     void stop();
     bool playing() const { return playing_; }
-    int discAngle() const { return disc_angle_; }  // 0.1 degree
-    int armAngle() const { return arm_angle_; }    // 0.1 degree, 3400 off the record, 3600 on it
-    bool spinning() const;                         // the spin timer runs
-    void tick();                                   // the spin timer's step
+    int discAngle() const { return disc_angle_; } // 0.1 degree
+    int armAngle() const { return arm_angle_; }   // 0.1 degree, 3400 off the record, 3600 on it
+    bool spinning() const;                        // the spin timer runs
+    void tick();                                  // the spin timer's step
     bool armMoving() const;
-    void finishAnimation();  // jumps the arm to the end of its swing (tests)
+    void finishAnimation(); // jumps the arm to the end of its swing (tests)
     QSize sizeHint() const override { return {96, 96}; }
 
 protected:
@@ -38,6 +38,12 @@ private:
     QVariantAnimation* arm_anim_;
 };
 
-inline SpinDisc* spin_disc_create(QWidget* parent) { return new SpinDisc(parent); }
-inline void spin_disc_play(SpinDisc* d) { d->play(); }
-inline void spin_disc_stop(SpinDisc* d) { d->stop(); }
+inline SpinDisc* spin_disc_create(QWidget* parent) {
+    return new SpinDisc(parent);
+}
+inline void spin_disc_play(SpinDisc* d) {
+    d->play();
+}
+inline void spin_disc_stop(SpinDisc* d) {
+    d->stop();
+}

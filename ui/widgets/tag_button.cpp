@@ -20,8 +20,12 @@ TagButton::TagButton(const QString& text, QWidget* parent)
     setColors(bg_, active_bg_, text_);
 }
 
-void TagButton::setText(const QString& t) { label_->setText(t); }
-QString TagButton::text() const { return label_->text(); }
+void TagButton::setText(const QString& t) {
+    label_->setText(t);
+}
+QString TagButton::text() const {
+    return label_->text();
+}
 
 void TagButton::setChecked(bool on) {
     if (checked_ == on) return;
@@ -63,8 +67,10 @@ void TagButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const bool active = checked_ || pressed_;
     p.setBrush(active ? active_bg_ : bg_);
-    if (border_w_ > 0) p.setPen(QPen(border_color_, border_w_));
-    else p.setPen(Qt::NoPen);
+    if (border_w_ > 0)
+        p.setPen(QPen(border_color_, border_w_));
+    else
+        p.setPen(Qt::NoPen);
     const double inset = border_w_ / 2.0;
     p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 4, 4);
 }

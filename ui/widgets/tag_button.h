@@ -22,7 +22,7 @@ public:
     void setColors(QColor bg, QColor active_bg, QColor text);
     void setBorder(int width, QColor c);
     void setClickable(bool on) { clickable_ = on; }
-    void setOpacity(int opa);  // 0..255; 0 hides the look but keeps the space
+    void setOpacity(int opa); // 0..255; 0 hides the look but keeps the space
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -21,7 +21,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TitleTile::TitleTile(QWidget* parent) : QWidget(parent) {
     auto* col = new QVBoxLayout(this);
@@ -50,8 +50,12 @@ TitleTile::TitleTile(QWidget* parent) : QWidget(parent) {
     resize(100, 60);
 }
 
-void TitleTile::setTitle(const QString& t) { title_label_->setText(t); }
-QString TitleTile::title() const { return title_label_->text(); }
+void TitleTile::setTitle(const QString& t) {
+    title_label_->setText(t);
+}
+QString TitleTile::title() const {
+    return title_label_->text();
+}
 
 void TitleTile::setValue(const QString& t) {
     value_label_->setText(t);
@@ -59,7 +63,9 @@ void TitleTile::setValue(const QString& t) {
     syncChildren();
 }
 
-QString TitleTile::value() const { return value_label_->text(); }
+QString TitleTile::value() const {
+    return value_label_->text();
+}
 
 void TitleTile::setChecked(bool on) {
     checked_ = on;

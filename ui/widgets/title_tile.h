@@ -11,14 +11,14 @@ public:
     explicit TitleTile(QWidget* parent = nullptr);
 
     void setTitle(const QString& t);
-    void setValue(const QString& t);  // empty hides the value label
+    void setValue(const QString& t); // empty hides the value label
     QString title() const;
     QString value() const;
     void setCheckable(bool on) { checkable_ = on; }
     void setChecked(bool on);
     bool isChecked() const { return checked_; }
     bool isPressed() const { return pressed_; }
-    bool active() const { return checked_ || pressed_; }  // what the children show as CHECKED
+    bool active() const { return checked_ || pressed_; } // what the children show as CHECKED
     QLabel* titleLabel() const { return title_label_; }
     QLabel* valueLabel() const { return value_label_; }
     QWidget* valueBar() const { return value_bar_; }
@@ -42,6 +42,12 @@ private:
     bool checkable_ = false, checked_ = false, pressed_ = false;
 };
 
-inline TitleTile* title_tile_create(QWidget* parent) { return new TitleTile(parent); }
-inline void title_tile_set_title(TitleTile* t, const QString& s) { t->setTitle(s); }
-inline void title_tile_set_value(TitleTile* t, const QString& s) { t->setValue(s); }
+inline TitleTile* title_tile_create(QWidget* parent) {
+    return new TitleTile(parent);
+}
+inline void title_tile_set_title(TitleTile* t, const QString& s) {
+    t->setTitle(s);
+}
+inline void title_tile_set_value(TitleTile* t, const QString& s) {
+    t->setValue(s);
+}

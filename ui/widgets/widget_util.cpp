@@ -22,7 +22,7 @@ ScrollSuspend widget_suspend_parent_scroll(QWidget* w) {
         // threshold no finger can reach holds the scroller still just as well.
         const QScrollerProperties saved = sc->scrollerProperties();
         QScrollerProperties held = saved;
-        held.setScrollMetric(QScrollerProperties::DragStartDistance, 10.0);  // metres
+        held.setScrollMetric(QScrollerProperties::DragStartDistance, 10.0); // metres
         sc->setScrollerProperties(held);
         s.held.push_back({p, saved});
     }
