@@ -1,3 +1,5 @@
 #include "platform/qt/app_qt.h"
 
-int main(int argc, char** argv) { return app_main(argc, argv); }
+int main(int argc, char** argv) {
+    return app_main(argc, argv);
+}

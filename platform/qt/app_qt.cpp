@@ -10,7 +10,9 @@
 #include "app/protocol/datacenter.h"
 #include "app/protocol/defaults.h"
 #include "app/protocol/dispatch.h"
+#include "app/protocol/link_env.h"
 #include "app/protocol/media_client.h"
+#include "app/protocol/panel.h"
 #include "app/protocol/text_cmd.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
@@ -101,12 +103,18 @@ void install_core_ops() {
     ops.touch_block = touch_block;
 }
 
-// The wheel drives panel encoder 2: a notch away from the user is +1.
+// The wheel drives panel encoder 2: encoder steps are negative away from the user, which the
+// panel takes as +1.
 void wheel_to_encoder(int steps) {
-    auto& enc = dispatch_env().panel_encoder;
-    if (!enc) return;
     int panel_step = steps < 0 ? 1 : -1;
-    for (int i = 0; i < std::abs(steps); ++i) enc(2, int16_t(panel_step));
+    for (int i = 0; i < std::abs(steps); ++i) panel_encoder(2, int16_t(panel_step));
+}
+
+// A page is shown when it and every page above it up to the root are visible.
+bool page_shown(int id) {
+    PageObj* root = page_root();
+    PageObj* p = root ? page_find(root, uint16_t(id)) : nullptr;
+    return p && (p == root || p->isVisibleTo(root));
 }
 
 QElapsedTimer g_run_clock;
@@ -141,6 +149,23 @@ void app_install_ui_hooks() {
     h.home_page_exists = [] { return page_home() != nullptr; };
     h.headphone_popup_show = [](uint16_t) { headphone_volume_popup_show(); };
     h.channel_icon_count = [] { return res_channel_icon_count(); };
+    h.page_is_current = page_shown;
+    h.page_open = [](int id) {
+        if (page_root()) page_open(page_root(), uint16_t(id));
+    };
+    h.page_notify_open = [](int id, int a, int b, bool deep) {
+        if (page_root()) page_notify_open(page_find(page_root(), uint16_t(id)), a, b, deep);
+    };
+    h.page_notify_key = [](int id, uint16_t key, bool deep) {
+        if (page_root()) page_notify_key(page_find(page_root(), uint16_t(id)), key, deep);
+    };
+    h.page_notify_encoder = [](int id, uint16_t control, int step, bool deep) {
+        if (page_root()) page_notify_encoder(page_find(page_root(), uint16_t(id)), control, step, deep);
+    };
+    HomeActions& ha = home_actions();
+    ha.open_overview = open_overview;
+    ha.select_layer = select_layer;
+    ha.panel_refresh = panel_refresh;
 }
 
 bool app_options_take(int* argc, char** argv, AppOptions* out, std::string* error) {
@@ -218,15 +243,18 @@ void app_init(int argc, char** argv, QWidget* screen, const AppOptions& options)
     page_register(nullptr);
     param_attrs_init();
     defaults_init();
+    panel_init();
     dc_init();
+    dispatch_reset();
     media_init();
+    link_env_install();
     link_open();
     install_core_ops();
     app_install_ui_hooks();
     res_channel_icons_scan();
     busy_overlay_init();
     main_page_build(screen);
-    if (home_actions().open_overview) home_actions().open_overview(0);
+    open_overview(0);
     if (!loop_sem) loop_sem = sem_create();
     link_processing = true;
 

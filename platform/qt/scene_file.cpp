@@ -1,9 +1,9 @@
 #include "platform/qt/scene_file.h"
 
 #include "app/config.h"
+#include "platform/qt/window.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QString>
 
 #include <condition_variable>
@@ -19,8 +19,6 @@ std::optional<std::string> g_mail;
 std::mutex g_jobs_mutex;
 std::condition_variable g_jobs_cv;
 int g_jobs = 0;
-
-const QString FILTER = QStringLiteral("SCN Files (*.scn);;All Files (*.*)");
 
 // Disk work runs on a detached thread; the count lets tests and shutdown wait for it.
 template <typename F>
@@ -75,21 +73,42 @@ std::optional<std::string> scene_file_read(const std::string& path) {
     return scene_xor_copy(data);
 }
 
+namespace {
+
+// A dialog that does not block: the main loop (and with it the link) keeps running while the
+// operator browses, and the chosen file is handled when the dialog reports it.
+QFileDialog* make_dialog(QFileDialog::AcceptMode mode) {
+    auto* d = new QFileDialog(host_window());
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setAcceptMode(mode);
+    d->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    d->setNameFilters({QStringLiteral("SCN Files (*.scn)"), QStringLiteral("All Files (*.*)")});
+    d->selectNameFilter(QStringLiteral("SCN Files (*.scn)"));
+    d->setDefaultSuffix(QStringLiteral("scn"));
+    d->setWindowModality(Qt::WindowModal);
+    return d;
+}
+
+} // namespace
+
 void scene_file_save(const std::string& text) {
-    // The dialog itself runs modally on the GUI thread (Qt widgets live there); QFileDialog keeps
-    // the rest of the UI painting while it is open. Only the disk write goes to the worker.
-    QString path = QFileDialog::getSaveFileName(nullptr, QString(), QString(), FILTER);
-    if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += ".scn";
-    run_job([p = path.toStdString(), text] { scene_file_write(p, text); });
+    QFileDialog* d = make_dialog(QFileDialog::AcceptSave);
+    QObject::connect(d, &QFileDialog::fileSelected, d, [text](const QString& path) {
+        if (path.isEmpty()) return;
+        run_job([p = path.toStdString(), text] { scene_file_write(p, text); });
+    });
+    d->open();
 }
 
 void scene_file_open() {
-    QString path = QFileDialog::getOpenFileName(nullptr, QString(), QString(), FILTER);
-    if (path.isEmpty()) return;
-    run_job([p = path.toStdString()] {
-        if (auto text = scene_file_read(p)) scene_import_text_set(*text);
+    QFileDialog* d = make_dialog(QFileDialog::AcceptOpen);
+    QObject::connect(d, &QFileDialog::fileSelected, d, [](const QString& path) {
+        if (path.isEmpty()) return;
+        run_job([p = path.toStdString()] {
+            if (auto text = scene_file_read(p)) scene_import_text_set(*text);
+        });
     });
+    d->open();
 }
 
 void scene_import_text_set(const std::string& text) {

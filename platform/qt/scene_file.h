@@ -16,9 +16,10 @@ std::string scene_xor_copy(const std::string& data);
 bool scene_file_write(const std::string& path, const std::string& text);
 std::optional<std::string> scene_file_read(const std::string& path);
 
-// Asks for a file name (".scn" filter) and writes the text there in the background.
+// Asks for a file name (".scn" filter, without blocking the main loop) and writes the text there
+// on a worker thread.
 void scene_file_save(const std::string& text);
-// Asks for a file and, in the background, reads it into the mailbox.
+// Asks for a file (without blocking the main loop) and reads it into the mailbox on a worker.
 void scene_file_open();
 
 // The mailbox: a newer text replaces one not yet taken.

@@ -64,6 +64,7 @@ public:
         link_type = type;
         link_ports().udp = sim.udp_port();
         if (config.tcp) link_ports().tcp = config.tcp_port;
+        if (!config.serial_path.empty()) serial_port_name = sim.serial_name(); // the pty itself: a /dev path
         device_ip = inet_addr("127.0.0.1");
         link_open();
     }

@@ -250,4 +250,24 @@ TEST(ConsoleSim, TcpReconnectsAfterTheSimulatorRestarts) {
     EXPECT_EQ(rig.sim.stats().tcp_accepts, 2u);
 }
 
+// The console on a serial line (the simulator's pty): the mixer's ping is answered, and a full
+// synchronisation runs over the byte stream.
+// Disabled: the host serial driver sets VMIN 0 / VTIME 0, where a read of an idle line returns 0
+// bytes, and its reader takes that 0 for a hang-up and closes the port after the first bytes.
+// Enable it once the driver tells an idle line from a closed one.
+TEST(ConsoleSim, DISABLED_SerialLinkPingAndFullSync) {
+    std::string link = "/tmp/torvika_sim_serial_" + std::to_string(::getpid());
+    SimServerConfig cfg = rig_sim_config();
+    cfg.serial_path = link;
+    ConsoleSimRig rig(cfg, SimMixer(), LINK_SERIAL);
+    ASSERT_NE(rig.log.find("success"), std::string::npos) << rig.log;
+    ASSERT_TRUE(rig.run_until(
+        [&] { return rig.sim.with_mixer([](SimMixer& m) { return m.serial_ping_answers(); }) > 0; }, 3000))
+        << "console sent " << rig.sent.size() << " frames";
+    rig.scramble_sim(5);
+    ASSERT_TRUE(rig.full_sync(SYNC_MS));
+    ConsoleSimRig::Compare c = rig.compare_values();
+    EXPECT_EQ(c.wrong + c.stale, 0);
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "app/protocol/datacenter.h"
 #include "app/protocol/dispatch.h"
 #include "app/protocol/transport.h"
+#include "platform/qt/app_qt.h"
 #include "platform/qt/debug_dialog.h"
 #include "platform/qt/host_services.h"
 #include "platform/qt/scene_file.h"
@@ -332,6 +333,61 @@ TEST(Wheel, NotchesToEncoderSteps) {
     EXPECT_EQ(host_wheel_steps(60, &rest), 0);
     EXPECT_EQ(host_wheel_steps(60, &rest), -1) << "half notches add up";
     EXPECT_EQ(rest, 0);
+}
+
+TEST(AppOptions, OursAreTakenOutOfTheCommandLine) {
+    struct Row {
+        const char* name;
+        std::vector<const char*> args;
+        bool ok;
+        std::vector<std::string> left; // what the core's command line still sees
+        std::string connect, screenshot;
+        bool demo;
+        int quit_after;
+    };
+    const Row rows[] = {
+        {"connect",
+         {"torvika", "-ps", "1", "-connect", "127.0.0.1"},
+         true,
+         {"torvika", "-ps", "1"},
+         "127.0.0.1",
+         "",
+         false,
+         -1},
+        {"shot and quit",
+         {"torvika", "-demo", "-screenshot", "a.png", "-quit-after", "500", "-pr", "0"},
+         true,
+         {"torvika", "-pr", "0"},
+         "",
+         "a.png",
+         true,
+         500},
+        {"connect without value", {"torvika", "-connect"}, false, {}, "", "", false, -1},
+        {"not IPv4", {"torvika", "-connect", "mixer.local"}, false, {}, "", "", false, -1},
+        {"bad delay", {"torvika", "-quit-after", "soon"}, false, {}, "", "", false, -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<std::string> store(r.args.begin(), r.args.end());
+        std::vector<char*> argv;
+        for (auto& a : store) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int argc = int(store.size());
+        AppOptions o;
+        std::string error;
+        ASSERT_EQ(app_options_take(&argc, argv.data(), &o, &error), r.ok) << error;
+        if (!r.ok) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        std::vector<std::string> left(argv.begin(), argv.begin() + argc);
+        EXPECT_EQ(left, r.left);
+        EXPECT_EQ(argv[size_t(argc)], nullptr);
+        EXPECT_EQ(o.connect, r.connect);
+        EXPECT_EQ(o.screenshot, r.screenshot);
+        EXPECT_EQ(o.demo, r.demo);
+        EXPECT_EQ(o.quit_after_ms, r.quit_after);
+    }
 }
 
 TEST(WindowMode, MaximisedOnSmallScreens) {

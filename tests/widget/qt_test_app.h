@@ -5,7 +5,9 @@
 
 // fontconfig keeps a few bytes of its configuration until exit on purpose; that is not ours.
 // (Include this header from one source per test executable.)
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
 
 inline QApplication* qt_test_app() {
     static int argc = 1;

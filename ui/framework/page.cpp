@@ -7,8 +7,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 
-#include <array>
 #include "app/log.h"
+#include <array>
 
 namespace {
 
@@ -119,8 +119,8 @@ static PageObj* host_create_page(PageHost* host, PageHost::Item& item) {
     page->setGeometry(host->rect());
     page->set_id(id);
     item.page = page;
-    // create may add entries to other hosts but never to this one, so `item` stays valid; look
-    // it up again anyway to be safe against a create that re-enters this host.
+    // The entry is filled in before create runs: a create that adds entries to this host may
+    // move `item`, so it is not touched afterwards.
     const PageInfo* info = page_info_get(id);
     if (info && info->create) info->create(page, id);
     return page;

@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <algorithm>
 #include "app/log.h"
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -44,13 +44,15 @@ void UiBox::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     QRectF r = QRectF(rect());
     if (shadow_width > 0 && shadow_color.alpha() > 0) {
-        // A soft glow inside the box edge: the children cover the middle.
-        for (int i = 0; i < shadow_width; i += 2) {
+        // A glow that fades out towards the widget's edge; the box itself sits inside it.
+        p.setBrush(Qt::NoBrush);
+        for (int i = 0; i < shadow_width / 2; ++i) {
             QColor c = shadow_color;
-            c.setAlphaF(shadow_color.alphaF() * (1.0 - double(i) / shadow_width) * 0.35);
-            p.setPen(QPen(c, 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(r.adjusted(i + 1, i + 1, -i - 1, -i - 1), radius, radius);
+            double t = double(i + 1) / (shadow_width / 2.0);
+            c.setAlphaF(shadow_color.alphaF() * t * t * 0.5);
+            p.setPen(QPen(c, 1.0));
+            p.drawRoundedRect(r.adjusted(i + 0.5, i + 0.5, -i - 0.5, -i - 0.5), radius + shadow_width / 2 - i,
+                              radius + shadow_width / 2 - i);
         }
     }
     if (bg.alpha() > 0) {
