@@ -48,6 +48,7 @@ const char* sim_command_help() {
            "  fader POS VALUE     move panel fader POS (0..50) to VALUE\n"
            "  phones VALUE        headphone volume (parameter 4853)\n"
            "  lock on|off         lock or unlock the mixer (parameter 5291)\n"
+           "  keylock on|off      lock the panel's scene keys (SCENEKEYLOCK, read after a full sync)\n"
            "  scene N             recall scene N (1..16) at the mixer\n"
            "  usb plug|pull       plug or pull the USB stick\n"
            "  loss in|out P       datagram loss, P as 0..1 or percent\n"
@@ -120,6 +121,13 @@ SimCommandResult sim_command(SimServer& server, const std::string& line) {
     if (c == "lock") {
         if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) return fail("usage: lock on|off");
         server.with_mixer([&](SimMixer& m) { m.mixer_lock(w[1] == "on"); });
+        return done();
+    }
+    if (c == "keylock") {
+        if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) return fail("usage: keylock on|off");
+        server.with_mixer([&](SimMixer& m) {
+            m.set_text("SCENEKEYLOCK", w[1] == "on" ? cfg::SCENEKEYLOCK_ON : cfg::SCENEKEYLOCK_OFF);
+        });
         return done();
     }
     if (c == "scene") {

@@ -61,7 +61,8 @@ public:
     uint16_t udp_port() const;       // the bound port (useful with config port 0)
     std::string serial_name() const; // the pty slave when a pty was made
 
-    // Runs f on the mixer under the server's lock (the thread serves nothing meanwhile).
+    // Runs f on the mixer under the server's lock (the thread serves nothing meanwhile). f must not
+    // call the server again (the lock is not recursive).
     template <typename F>
     auto with_mixer(F&& f) {
         std::lock_guard<std::mutex> g(mu_);

@@ -114,6 +114,9 @@ void serial_reader(void* arg) {
                     continue;
                 }
                 if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;
+                // With VMIN 0 an idle line reads as 0 bytes: that is "nothing more now", not a
+                // hang-up, unless poll said the other end went away.
+                if (n == 0 && !(p.revents & POLLHUP)) break;
                 gone = true; // end of file or an I/O error: the device went away
                 break;
             }

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     row.resize(16 * 141, 700);
     row.show();
     QApplication::processEvents();
-    QImage frame(row.size(), QImage::Format_RGB16); // the console's 16-bit surface
+    QImage frame(row.size(), QImage::Format_ARGB32_Premultiplied); // what Qt's raster backing store uses
     std::vector<double> frames;
     for (int f = 0; f < 60; ++f) {
         for (size_t i = 0; i < strips.size(); ++i) strips[i]->setMeter(-1, int((f * 7 + i * 13) % 121));
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     holder.resize(64 * 12, 560);
     holder.show();
     QApplication::processEvents();
-    QImage meter_surface(QSize(8, 560), QImage::Format_RGB16);
+    QImage meter_surface(QSize(8, 560), QImage::Format_ARGB32_Premultiplied);
     const double c0 = cpu_ms();
     for (int tick = 0; tick < 50; ++tick) {
         for (size_t i = 0; i < meters.size(); ++i) {

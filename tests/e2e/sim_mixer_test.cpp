@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -422,6 +424,28 @@ TEST_F(SimMixerTest, SerialPingOnlyOnTheSerialLine) {
     mixer.on_frame(answer.data(), answer.size(), 1600, out, true);
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(mixer.serial_ping_answers(), 1u);
+}
+
+// Whatever arrives with a valid checksum (short payloads, odd lengths, counts that lie), the
+// mixer neither reads past the frame nor answers with a broken frame; the sanitizers watch.
+TEST_F(SimMixerTest, ArbitraryPayloadsAreHandledSafely) {
+    std::mt19937 rng(42);
+    const uint8_t cmds[] = {CMD_HELLO,         CMD_SCENE_CALL,     CMD_PARAM_WRITE,      CMD_MODE_NAME_GET,
+                            CMD_PARAM_READ,    CMD_MODE_NAME_SET,  CMD_SCENE_SAVE,       CMD_PARAM_REPORT,
+                            CMD_MEDIA_CONTROL, CMD_STRIP_NAME_GET, CMD_STRIP_NAME_SET,   CMD_WIFI_LIST,
+                            CMD_TEXT_GET,      CMD_TEXT_SET,       CMD_SCENE_VALUES_GET, CMD_SCENE_VALUES_SET,
+                            CMD_SCENE_FINISH,  CMD_SCENE_TEXT_GET, CMD_SCENE_TEXT_SET,   CMD_PANEL_EVENT,
+                            CMD_PANEL_LEDS,    CMD_SCENE_NAME_GET, CMD_SCENE_NAME_SET,   0x77};
+    for (int i = 0; i < 20000; ++i) {
+        Bytes p(rng() % 64 == 0 ? rng() % 253 : rng() % 12);
+        for (auto& b : p) b = static_cast<uint8_t>(rng() % 4 == 0 ? rng() % 20 : rng());
+        if (!p.empty() && rng() % 2) p[0] = static_cast<uint8_t>(1 + rng() % 16); // a valid scene often
+        send(cmds[rng() % std::size(cmds)], p);
+        if (i % 100 == 0) poll_at(now += 50);
+    }
+    SimOut out;
+    mixer.poll(now + 1000, out);
+    for (const SimFrame& f : out) EXPECT_TRUE(frame_check(f.data(), f.size()));
 }
 
 } // namespace

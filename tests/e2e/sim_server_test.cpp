@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -139,6 +140,26 @@ TEST(SimServer, FaultsApplyToEveryDatagram) {
     EXPECT_GE(sim.stats().corrupted, 20u);
 }
 
+TEST(SimServer, JitterLetsAnswersOvertakeEachOther) {
+    SimServer sim(udp_config(), SimMixer());
+    std::string err;
+    ASSERT_TRUE(sim.start(&err)) << err;
+    SimFaults f;
+    f.jitter_ms = 60;
+    sim.set_faults(f);
+    UdpPeer console("127.0.0.1", 0);
+    for (uint8_t i = 0; i < 30; ++i)
+        console.send_to("127.0.0.1", sim.udp_port(), frame(CMD_PARAM_READ, {0x10, i}));
+    std::vector<int> order;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    while (order.size() < 30 && std::chrono::steady_clock::now() < end) {
+        Bytes b = console.receive(50);
+        if (b.size() == 9 && b[2] == CMD_PARAM_READ) order.push_back(b[4]);
+    }
+    ASSERT_EQ(order.size(), 30u) << "jitter delays, it does not lose";
+    EXPECT_FALSE(std::is_sorted(order.begin(), order.end()));
+}
+
 int tcp_connect(uint16_t port) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -264,19 +285,13 @@ struct CommandCase {
 TEST(SimCommands, ParseAndApply) {
     SimServer sim(udp_config(), SimMixer());
     const CommandCase cases[] = {
-        {"set 4634 0x3E8", true}, {"set 5941 1", false},
-        {"set 1 70000", false},   {"set 1", false},
-        {"key 51 long", true},    {"key 51 short", false},
-        {"encoder 0 -3", true},   {"encoder 51 1", false},
-        {"fader 3 800", true},    {"fader 3", false},
-        {"restart 0x", false},    {"lock on", true},
-        {"lock maybe", false},    {"scene 16", true},
-        {"scene 17", false},      {"phones 850", true},
-        {"usb pull", true},       {"loss in 5", true},
-        {"loss out 0.5", true},   {"loss up 1", false},
-        {"corrupt 0.1", true},    {"delay 20", true},
-        {"jitter x", false},      {"silent on", true},
-        {"frobnicate", false},    {"", true},
+        {"set 4634 0x3E8", true}, {"set 5941 1", false},   {"set 1 70000", false}, {"set 1", false},
+        {"key 51 long", true},    {"key 51 short", false}, {"encoder 0 -3", true}, {"encoder 51 1", false},
+        {"fader 3 800", true},    {"fader 3", false},      {"restart 0x", false},  {"keylock on", true},
+        {"keylock", false},       {"lock on", true},       {"lock maybe", false},  {"scene 16", true},
+        {"scene 17", false},      {"phones 850", true},    {"usb pull", true},     {"loss in 5", true},
+        {"loss out 0.5", true},   {"loss up 1", false},    {"corrupt 0.1", true},  {"delay 20", true},
+        {"jitter x", false},      {"silent on", true},     {"frobnicate", false},  {"", true},
         {"# comment", true},
     };
     for (const CommandCase& c : cases) {
@@ -289,6 +304,7 @@ TEST(SimCommands, ParseAndApply) {
         EXPECT_EQ(m.param(4853), 850);
         EXPECT_TRUE(m.locked());
         EXPECT_EQ(m.media().state().usb_state, 0);
+        EXPECT_EQ(m.text("SCENEKEYLOCK"), cfg::SCENEKEYLOCK_ON);
     });
     SimFaults f = sim.faults();
     EXPECT_DOUBLE_EQ(f.loss_in, 0.05);

@@ -110,6 +110,25 @@ TEST_F(Overlay, MessageBoxButtonsStopAtTheFirstEmptyOrNullCaption) {
     EXPECT_TRUE(screen->findChildren<QPushButton*>().isEmpty()) << "closing deletes the box";
 }
 
+TEST_F(Overlay, BusyOverlayStartsHiddenAndCoversTheScreen) {
+    busy_overlay_init();
+    BusyOverlay& b = busy_overlay();
+    ASSERT_NE(b.backdrop, nullptr);
+    EXPECT_TRUE(b.backdrop->isHidden());
+    EXPECT_EQ(b.backdrop->geometry(), screen->rect());
+    busy_overlay_init(); // once only
+    EXPECT_EQ(screen->findChildren<QLabel*>().size(), 1);
+    busy_overlay_show("Recalling scene...");
+    EXPECT_FALSE(b.backdrop->isHidden());
+    EXPECT_EQ(b.label->text(), "Recalling scene...");
+    EXPECT_EQ(screen->children().last(), b.backdrop) << "raised above the pages";
+    screen->show(); // hidden widgets get their resize events only when shown
+    screen->resize(1000, 600);
+    EXPECT_EQ(b.backdrop->geometry(), QRect(0, 0, 1000, 600)) << "follows the screen";
+    busy_overlay_hide();
+    EXPECT_TRUE(b.backdrop->isHidden());
+}
+
 TEST_F(Overlay, BoxStyleNegativeSizeMeansGrow) {
     UiBox* parent = ui_obj_create(screen.get());
     parent->resize(400, 100);

@@ -4,6 +4,7 @@
 
 #include "tests/widget/widget_input.h"
 #include "ui/framework/colors.h"
+#include "ui/framework/ui_util.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/option_tile.h"
 #include "ui/widgets/param_tile.h"
@@ -67,7 +68,7 @@ TEST_F(TilesTest, ParamTileTextsAndBadges) {
     ParamTile t;
     EXPECT_EQ(t.title(), QStringLiteral("title"));
     EXPECT_EQ(t.value(), QStringLiteral("value"));
-    EXPECT_EQ(t.property("ui_kind").toInt(), 100);
+    EXPECT_EQ(ui_get_kind(&t), 100);
     t.setTitle(QString(30, QLatin1Char('T')));
     EXPECT_EQ(t.title().size(), 23);
     t.setValue(QStringLiteral("0.0dB"));
@@ -93,7 +94,7 @@ TEST_F(TilesTest, ParamTileTextsAndBadges) {
 TEST_F(TilesTest, OptionTileItemsAndSelection) {
     OptionTile t;
     t.resize(200, 80);
-    EXPECT_EQ(t.property("ui_kind").toInt(), 101);
+    EXPECT_EQ(ui_get_kind(&t), 101);
     EXPECT_EQ(t.item(0), QStringLiteral("item 0"));
     EXPECT_EQ(t.selected(), -1);
     const std::pair<int, int> rows[] = {{7, 2}, {-5, -1}, {1, 1}, {2, 2}, {-1, -1}};

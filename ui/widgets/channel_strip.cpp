@@ -18,17 +18,6 @@ namespace {
 
 constexpr int UNIT_FADER = 15; // level words
 
-QString label_css(QColor bg, QColor fg, int pad, int border_w = 0, QColor border = {}) {
-    QString s = QStringLiteral("QLabel{background:%1;color:%2;padding:%3px;")
-                    .arg(widget_css(bg), widget_css(fg))
-                    .arg(pad);
-    if (border_w > 0)
-        s += QStringLiteral("border:%1px solid %2;").arg(border_w).arg(widget_css(border));
-    else
-        s += QStringLiteral("border:none;");
-    return s + QStringLiteral("}");
-}
-
 QString trq(const char* s) {
     return QString::fromUtf8(tr(s));
 }
@@ -61,10 +50,11 @@ ChannelStrip::ChannelStrip(QWidget* parent) : QWidget(parent) {
     col->setContentsMargins(8, 8, 8, 8);
     col->setSpacing(8);
 
-    level_label_ = new QLabel(this);
-    level_label_->setAlignment(Qt::AlignCenter);
+    level_label_ = new StripLabel(QString(), this);
     level_label_->setFont(ui_font_get(16));
-    level_label_->setStyleSheet(label_css(color565(0x422A), color565(0xFFE0), 8, 1, color565(0x1BD0)));
+    level_label_->setPadding(8);
+    level_label_->setColors(color565(0x422A), color565(0xFFE0));
+    level_label_->setBorder(1, color565(0x1BD0));
     col->addWidget(level_label_);
 
     tag_enter_ = new TagButton(trq("进入"), this);
@@ -88,8 +78,7 @@ ChannelStrip::ChannelStrip(QWidget* parent) : QWidget(parent) {
     connect(tag_solo_, &TagButton::clicked, this, [this] { raise(STRIP_CODE_SOLO); });
     connect(tag_phantom_, &TagButton::clicked, this, [this] { raise(STRIP_CODE_PHANTOM); });
 
-    pan_text_ = new QLabel(channel_strip_pan_text(0), this);
-    pan_text_->setAlignment(Qt::AlignCenter);
+    pan_text_ = new StripLabel(channel_strip_pan_text(0), this);
     pan_text_->setFont(ui_font_get(14));
     pan_ = new PanSlider(this);
     pan_->setFixedHeight(30);
@@ -108,7 +97,7 @@ ChannelStrip::ChannelStrip(QWidget* parent) : QWidget(parent) {
     auto* body_col = new QVBoxLayout(body);
     body_col->setContentsMargins(0, 0, 0, 0);
     body_col->setSpacing(0);
-    name_label_ = new QLabel(QStringLiteral("CH"), body);
+    name_label_ = new StripLabel(QStringLiteral("CH"), body);
     name_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     name_label_->setFont(ui_font_get(14));
     body_col->addWidget(name_label_);
@@ -138,11 +127,11 @@ ChannelStrip::ChannelStrip(QWidget* parent) : QWidget(parent) {
     tag_phantom_->installEventFilter(this);
     pan_->installEventFilter(this);
 
-    number_label_ = new QLabel(QStringLiteral("CH"), this);
-    number_label_->setAlignment(Qt::AlignCenter);
+    number_label_ = new StripLabel(QStringLiteral("CH"), this);
     number_label_->setFont(ui_font_get(16));
+    number_label_->setPadding(4);
     number_color_ = color565(0x7458);
-    number_label_->setStyleSheet(label_css(number_color_, color565(0xFFFF), 4));
+    number_label_->setColors(number_color_, color565(0xFFFF));
     number_label_->installEventFilter(this);
     col->addWidget(number_label_);
 
@@ -167,9 +156,8 @@ void ChannelStrip::setBackground(QColor c) {
 }
 
 void ChannelStrip::setTextColor(QColor c) {
-    const QString css = QStringLiteral("QLabel{color:%1;background:transparent;}").arg(widget_css(c));
-    pan_text_->setStyleSheet(css);
-    name_label_->setStyleSheet(css);
+    pan_text_->setColors(QColor(0, 0, 0, 0), c);
+    name_label_->setColors(QColor(0, 0, 0, 0), c);
 }
 
 void ChannelStrip::setBorderVisible(bool on) {
@@ -233,7 +221,7 @@ void ChannelStrip::setNumber(const QString& t) {
 
 void ChannelStrip::setNumberColor(QColor bg) {
     number_color_ = bg;
-    number_label_->setStyleSheet(label_css(bg, color565(0xFFFF), 4));
+    number_label_->setColors(bg, color565(0xFFFF));
 }
 
 void ChannelStrip::setMeters(int mode) {
@@ -361,13 +349,11 @@ void ChannelStrip::setSources(uint32_t lo, uint32_t hi) {
 
 void ChannelStrip::showInfo() {
     if (!info_label_) {
-        info_label_ = new QLabel(this);
-        info_label_->setAlignment(Qt::AlignCenter);
-        info_label_->setWordWrap(true);
+        info_label_ = new StripLabel(QString(), this);
         info_label_->setFont(ui_font_get(14));
-        info_label_->setStyleSheet(
-            QStringLiteral("QLabel{background:%1;color:black;border-radius:4px;padding:2px;}")
-                .arg(widget_css(palette_main(PALETTE_LIGHT_GREEN))));
+        info_label_->setPadding(2);
+        info_label_->setRadius(4);
+        info_label_->setColors(palette_main(PALETTE_LIGHT_GREEN), Qt::black);
     }
     info_label_->show();
     info_label_->QWidget::raise();
@@ -389,7 +375,7 @@ void ChannelStrip::placeOverlays() {
     }
     if (info_label_ && !info_label_->isHidden()) {
         const int w = width() * 90 / 100;
-        const int h = std::max(info_label_->heightForWidth(w), ph.height());
+        const int h = std::max(info_label_->sizeHint().height(), ph.height());
         info_label_->setGeometry((width() - w) / 2, ph.top(), w, h);
     }
     if (!icon_->isHidden()) {

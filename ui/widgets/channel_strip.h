@@ -14,6 +14,7 @@
 #include "ui/widgets/fader.h"
 #include "ui/widgets/level_meter.h"
 #include "ui/widgets/pan_slider.h"
+#include "ui/widgets/strip_label.h"
 #include "ui/widgets/tag_button.h"
 
 class SourceMap;
@@ -80,7 +81,7 @@ public:
     SourceMap* sourceMap() const { return source_map_; }
     void showInfo();
     void setInfoText(const QString& t);
-    QLabel* infoLabel() const { return info_label_; }
+    StripLabel* infoLabel() const { return info_label_; }
 
     Fader* fader() const { return fader_; }
     PanSlider* panSlider() const { return pan_; }
@@ -88,10 +89,10 @@ public:
     TagButton* tagMute() const { return tag_mute_; }
     TagButton* tagSolo() const { return tag_solo_; }
     TagButton* tagPhantom() const { return tag_phantom_; }
-    QLabel* levelLabel() const { return level_label_; }
-    QLabel* panText() const { return pan_text_; }
-    QLabel* nameLabel() const { return name_label_; }
-    QLabel* numberLabel() const { return number_label_; }
+    StripLabel* levelLabel() const { return level_label_; }
+    StripLabel* panText() const { return pan_text_; }
+    StripLabel* nameLabel() const { return name_label_; }
+    StripLabel* numberLabel() const { return number_label_; }
     QWidget* meterBox() const { return meter_box_; }
     QSize sizeHint() const override { return {100, 260}; }
 
@@ -105,21 +106,21 @@ private:
     void layoutMeters();
     void placeOverlays();
 
-    QLabel* level_label_;
+    StripLabel* level_label_;
     TagButton *tag_enter_, *tag_mute_, *tag_solo_, *tag_phantom_;
-    QLabel* pan_text_;
+    StripLabel* pan_text_;
     PanSlider* pan_;
-    QLabel* name_label_;
+    StripLabel* name_label_;
     Fader* fader_;
     QWidget* meter_box_;
     std::vector<LevelMeter*> meters_;
-    QLabel* number_label_;
+    StripLabel* number_label_;
     QLabel* icon_;
     QString icon_path_;
     int icon_opa_ = -1, icon_zoom_ = 256;
     QColor icon_color_;
     SourceMap* source_map_ = nullptr;
-    QLabel* info_label_ = nullptr;
+    StripLabel* info_label_ = nullptr;
     int meter_mode_ = 0;
     QColor bg_, number_color_;
     bool border_ = true;

@@ -69,7 +69,9 @@ void LevelMeter::rebuildImages() {
     // Rendered at the screen's pixel density so the bands stay crisp at 2x.
     const qreal dpr = devicePixelRatioF();
     for (int lit = 0; lit < 2; ++lit) {
-        QImage img(qRound(W * dpr), qRound(H * dpr), QImage::Format_RGB16);
+        // Kept in the backing store's own format so that the draw-time copies are plain blits
+        // (a 16-bit image would be converted on every copy).
+        QImage img(qRound(W * dpr), qRound(H * dpr), QImage::Format_ARGB32_Premultiplied);
         img.setDevicePixelRatio(dpr);
         img.fill(Qt::black);
         const QColor red = color565(lit ? RED : OFF), yellow = color565(lit ? YELLOW : OFF),

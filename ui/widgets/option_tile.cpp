@@ -6,10 +6,11 @@
 #include <algorithm>
 
 #include "ui/widgets/param_tile.h"
+#include "ui/framework/ui_util.h"
 #include "ui/widgets/widget_util.h"
 
 OptionTile::OptionTile(QWidget* parent) : QWidget(parent) {
-    setProperty("ui_kind", OPTION_TILE_KIND);
+    ui_set_kind(this, OPTION_TILE_KIND);
     for (int i = 0; i < 3; ++i) items_[i].text = QStringLiteral("item %1").arg(i);
     setFont(ui_font_get(16));
     resize(136, 80);

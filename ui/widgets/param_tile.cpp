@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "ui/framework/ui_util.h"
 #include "ui/widgets/widget_util.h"
 
 QString widget_truncate(const QString& s, int max_chars) {
@@ -14,7 +15,7 @@ QString widget_truncate(const QString& s, int max_chars) {
 }
 
 ParamTile::ParamTile(QWidget* parent) : QWidget(parent), title_color_(color565(0xFFFF)) {
-    setProperty("ui_kind", PARAM_TILE_KIND);
+    ui_set_kind(this, PARAM_TILE_KIND);
     setFont(ui_font_get(16));
     resize(120, 80);
 }

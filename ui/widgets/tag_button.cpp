@@ -12,8 +12,7 @@ TagButton::TagButton(const QString& text, QWidget* parent)
       border_color_(color565(0x0000)) {
     auto* lay = new QHBoxLayout(this);
     lay->setContentsMargins(8, 8, 8, 8);
-    label_ = new QLabel(text, this);
-    label_->setAlignment(Qt::AlignCenter);
+    label_ = new StripLabel(text, this);
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     label_->setFont(ui_font_get(14));
     lay->addWidget(label_);
@@ -37,9 +36,7 @@ void TagButton::setColors(QColor bg, QColor active_bg, QColor text) {
     bg_ = bg;
     active_bg_ = active_bg;
     text_ = text;
-    QPalette pal = label_->palette();
-    pal.setColor(QPalette::WindowText, text_);
-    label_->setPalette(pal);
+    label_->setColors(QColor(0, 0, 0, 0), text_);
     update();
 }
 

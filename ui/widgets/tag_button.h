@@ -2,8 +2,8 @@
 // sized to its one centred label. Checkable buttons toggle CHECKED on click.
 #pragma once
 
+#include "ui/widgets/strip_label.h"
 #include <QColor>
-#include <QLabel>
 #include <QWidget>
 
 class TagButton : public QWidget {
@@ -35,7 +35,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
-    QLabel* label_;
+    StripLabel* label_;
     bool checkable_ = false, checked_ = false, pressed_ = false, clickable_ = true;
     QColor bg_, active_bg_, text_, border_color_;
     int border_w_ = 0, opacity_ = 255;
