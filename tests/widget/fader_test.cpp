@@ -203,6 +203,12 @@ TEST_F(FaderTest, KnobImageSetsTheKnobSizeAndNoneRestoresTheDrawnKnob) {
 
     f.setKnobImage(QString());
     EXPECT_EQ(f.knobRect().size(), QSize(30, 18));
+    // A picture that cannot be read keeps a knob the operator can still grab.
+    f.setKnobImage(QStringLiteral("res/assets/slider/normal/no_such_knob.png"));
+    EXPECT_EQ(f.knobRect().size(), QSize(30, 18));
+    press(&f, f.knobRect().center());
+    EXPECT_TRUE(f.dragging());
+    release(&f, f.knobRect().center());
 }
 
 TEST_F(FaderTest, DragHoldsTheParentScrollAreaStill) {

@@ -122,10 +122,13 @@ void Fader::setKnobImage(const QString& path) {
         const QString file = widget_image_path(path);
         // The knob's size is the image's own (its header), even before the pixels are needed.
         QImageReader reader(file);
-        const QSize sz = reader.size();
-        knob_w_ = sz.isValid() ? sz.width() : 0;
-        knob_h_ = sz.isValid() ? sz.height() : 0;
-        knob_image_ = QImage(file);
+        if (reader.canRead()) {
+            const QSize sz = reader.size();
+            knob_w_ = sz.isValid() ? sz.width() : 0;
+            knob_h_ = sz.isValid() ? sz.height() : 0;
+            knob_image_ = reader.read();
+        }
+        // An unreadable picture keeps the drawn knob: a fader without a knob cannot be moved.
     }
     relayout();
     update();
@@ -287,9 +290,10 @@ void Fader::mousePressEvent(QMouseEvent* e) {
     const QPoint pt = e->position().toPoint();
     last_point_ = pt;
     const QRect k = knobRect();
-    // Inclusive on all four edges; the knob never jumps to a press beside it.
-    if (pt.x() >= k.left() && pt.x() <= k.left() + k.width() && pt.y() >= k.top() &&
-        pt.y() <= k.top() + k.height()) {
+    // Inclusive on all four edges; the knob never jumps to a press beside it. A knob of no size
+    // (an empty picture) is not drawn and cannot be grabbed.
+    if (knob_w_ > 0 && knob_h_ > 0 && pt.x() >= k.left() && pt.x() <= k.left() + k.width() &&
+        pt.y() >= k.top() && pt.y() <= k.top() + k.height()) {
         dragging_ = true;
         setParentScrolling(false);
         update();

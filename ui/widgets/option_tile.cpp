@@ -5,8 +5,8 @@
 #include <QPainterPath>
 #include <algorithm>
 
-#include "ui/widgets/param_tile.h"
 #include "ui/framework/ui_util.h"
+#include "ui/widgets/param_tile.h"
 #include "ui/widgets/widget_util.h"
 
 OptionTile::OptionTile(QWidget* parent) : QWidget(parent) {
