@@ -7,7 +7,9 @@
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
 #include "app/protocol/dispatch.h"
+#include "app/protocol/panel.h"
 #include "app/protocol/transport.h"
+#include "app/protocol/ui_hooks.h"
 #include "platform/qt/app_qt.h"
 #include "platform/qt/debug_dialog.h"
 #include "platform/qt/host_services.h"
@@ -189,6 +191,32 @@ TEST_F(ConsolePages, HeadphonePopupStaysTwoSecondsAfterTheLastChange) {
     headphone_popup_timer_pass();
     EXPECT_FALSE(headphone_popup_visible());
     EXPECT_TRUE(headphone_popup_label()->text().contains(":"));
+}
+
+TEST_F(ConsolePages, WithTheConsoleHooksTheBarDrivesThePanelLayer) {
+    app_install_ui_hooks();
+    panel_init();
+    static_cast<QAbstractButton*>(home_layer_button(2))->click();
+    EXPECT_EQ(panel_layer_get(), 2);
+    EXPECT_EQ(page_host_current(home_host())->id(), PAGE_LAYER);
+    EXPECT_EQ(g_opens, (std::vector<std::string>{"open 4 0,-1"}));
+    EXPECT_TRUE(ui_hooks().page_is_current(PAGE_LAYER));
+    EXPECT_FALSE(ui_hooks().page_is_current(PAGE_PLAYER));
+
+    // A device notification reaches the home page and its shown page.
+    ui_hooks().notify_param(param_id(STRIP_INPUT, 0, FIELD_FADER), 1300);
+    EXPECT_EQ(home_bar_value(0), 100);
+    ui_hooks().link_state(true);
+    EXPECT_TRUE(home_link_online());
+
+    // An incompatible mixer: a notice over everything that cannot be closed.
+    ui_hooks().incompatible_device();
+    bool found = false;
+    for (QLabel* l : screen->findChildren<QLabel*>())
+        found = found || l->text().startsWith("Your device is experiencing connection issues.");
+    EXPECT_TRUE(found);
+    ui_hooks_reset();
+    home_actions() = HomeActions{};
 }
 
 // --- device list ---
