@@ -7,5 +7,5 @@ scripts/setup.sh
 scripts/build.sh test
 scripts/build.sh fuzz
 in_netns() { unshare -n sh -c 'ip link set lo up && exec "$@"' sh "$@"; }
-in_netns ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
 in_netns scripts/fuzz.sh "${TORVIKA_FUZZ_SECONDS:-10}"
+in_netns ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
