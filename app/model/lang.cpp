@@ -205,6 +205,8 @@ const Phrase LANG_EN_PHRASES[] = {
      "Factory settings restored successfully!\nThe device will restart automatically."},
     {"调用场景%d. 是否继续?", "Call scene %d. Continue?"},
     {"保存场景%d. 是否继续?", "Save scene %d. Continue?"},
+    // Ours: the device list's field for a mixer on another subnet.
+    {"其他网络上调音台的IP地址", "IP address of a mixer on another network"},
     {nullptr, nullptr},
 };
 

@@ -26,9 +26,11 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -262,6 +264,33 @@ TEST_F(DeviceList, OpeningForgetsTheMixerAndConnectNeedsASelection) {
     devlist_connect();
     EXPECT_EQ(connected, std::vector<uint32_t>{0x0B00000A});
     EXPECT_FALSE(devlist_exists());
+}
+
+TEST_F(DeviceList, EveryMixerOfALongListCanBeScrolledIntoView) {
+    devlist_set_search([](uint32_t) {
+        std::vector<DevlistEntry> found;
+        for (uint32_t i = 1; i <= 9; ++i)
+            found.push_back({0x0000000Au | (i << 24), "Mixer " + std::to_string(i)});
+        return found;
+    });
+    devlist_open();
+    screen->show();
+    // The search runs 100 ms after opening; the items it makes are the ones looked at.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(devlist_count(), 9);
+    auto* area = devlist_page()->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr) << "nine mixers do not fit the list box";
+    auto items = area->widget()->findChildren<QAbstractButton*>();
+    ASSERT_EQ(items.size(), 9);
+    for (QAbstractButton* item : items) {
+        area->ensureWidgetVisible(item, 0, 0);
+        QCoreApplication::processEvents();
+        QRect r(item->mapTo(area->viewport(), QPoint(0, 0)), item->size());
+        EXPECT_TRUE(area->viewport()->rect().contains(r)) << item->mapTo(area->viewport(), QPoint(0, 0)).y();
+        EXPECT_EQ(item->height(), 40) << "items keep their height instead of being squeezed";
+    }
 }
 
 // The simulator program on loopback, started for one test.

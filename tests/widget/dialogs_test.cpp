@@ -110,6 +110,31 @@ TEST_F(Overlay, MessageBoxButtonsStopAtTheFirstEmptyOrNullCaption) {
     EXPECT_TRUE(screen->findChildren<QPushButton*>().isEmpty()) << "closing deletes the box";
 }
 
+TEST_F(Overlay, MessageBoxGlowsWhiteAroundItsBody) {
+    const char* const captions[] = {"OK", nullptr};
+    QPalette pal = screen->palette();
+    pal.setColor(QPalette::Window, Qt::black); // the console's screen
+    screen->setPalette(pal);
+    screen->setAutoFillBackground(true);
+    QWidget* box = msgbox_create(nullptr, "Save the scene?", captions, nullptr, 0);
+    ASSERT_NE(box, nullptr);
+    screen->show();
+    QCoreApplication::processEvents();
+    QImage shot = screen->grab().toImage();
+    const QRect r = box->geometry();
+    const int mid_y = r.center().y();
+    auto lum = [&](int x, int y) { return qGray(shot.pixel(x, y)); };
+    const int backdrop = lum(r.left() - 12, mid_y);
+    EXPECT_NE(QColor(shot.pixel(r.left() + 7, mid_y)), ui_color(0x630C)) << "the body is inset by the glow";
+    EXPECT_GT(lum(r.left() + 7, mid_y), backdrop + 40) << "white glow just outside the body";
+    EXPECT_EQ(QColor(shot.pixel(r.left() + 12, mid_y)), ui_color(0x630C)) << "body colour inside the glow";
+    QWidget* ok = msgbox_button(box, 0);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(r.contains(QRect(ok->mapTo(box->parentWidget(), QPoint(0, 0)), ok->size())));
+    msgbox_close(box);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(Overlay, BusyOverlayStartsHiddenAndCoversTheScreen) {
     busy_overlay_init();
     BusyOverlay& b = busy_overlay();

@@ -189,6 +189,8 @@ void busy_overlay_hide() {
 
 namespace {
 
+constexpr int MSGBOX_SHADOW = 20;
+
 class MsgBox : public UiBox {
 public:
     using UiBox::UiBox;
@@ -209,9 +211,13 @@ QWidget* msgbox_create(QWidget* parent, const char* text, const char* const* but
     auto* box = new MsgBox(backdrop);
     box->bg = ui_color(0x630C);
     box->radius = 4;
+    // The white glow is drawn inside the widget, around the body: it adds half its width a side.
+    box->shadow_width = MSGBOX_SHADOW;
+    box->shadow_color = Qt::white;
     box->cb = std::move(cb);
     box->value = value;
-    box->setContentsMargins(24, 24, 24, 24);
+    constexpr int pad = 24 + MSGBOX_SHADOW / 2;
+    box->setContentsMargins(pad, pad, pad, pad);
     box->setFont(px_font(24));
     FlexLayout* fl = ui_flex(box, UiFlow::RowWrap, UiAlign::Center, UiAlign::Center, UiAlign::Center, 16);
     fl->gap_main = 48;
@@ -235,9 +241,9 @@ QWidget* msgbox_create(QWidget* parent, const char* text, const char* const* but
     // Text above a centred row of buttons: the wrap layout needs a width to break at.
     int row_w = 0;
     for (auto* b : box->buttons) row_w += b->width() + (row_w ? fl->gap_main : 0);
-    int w = std::max(box->text->sizeHint().width(), row_w) + 48;
+    int w = std::max(box->text->sizeHint().width(), row_w) + 2 * pad;
     box->setFixedWidth(std::min(w, parent->width() - 40));
-    int h = box->text->sizeHint().height() + 48 + (box->buttons.empty() ? 0 : 52 + 16);
+    int h = box->text->sizeHint().height() + 2 * pad + (box->buttons.empty() ? 0 : 52 + 16);
     box->setFixedHeight(h);
     box->move((backdrop->width() - box->width()) / 2, (backdrop->height() - box->height()) / 2);
     backdrop->show();

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <arpa/inet.h>
@@ -75,6 +76,7 @@ struct Devlist {
     Button* connect = nullptr;
     Button* demo = nullptr;
     QWidget* list = nullptr;
+    QWidget* list_content = nullptr;
     QVBoxLayout* list_layout = nullptr;
     QLineEdit* address = nullptr;
     std::vector<DevItem*> items;
@@ -147,6 +149,8 @@ private:
 };
 
 void build() {
+    // A page that went with its screen leaves its item pointers behind; start from nothing.
+    g = Devlist{};
     QWidget* screen = ui_screen();
     auto* page = new UiBox(screen);
     page->setGeometry(screen->rect());
@@ -181,14 +185,25 @@ void build() {
     static_cast<UiBox*>(g.list)->border_width = 1;
     static_cast<UiBox*>(g.list)->border_color = QColor(255, 255, 255, 102);
     ui_set_size(g.list, UI_PCT(100), 200);
-    g.list_layout = new QVBoxLayout(g.list);
-    g.list_layout->setContentsMargins(1, 1, 1, 1);
+    // More mixers than the 200 pixels hold scroll inside the box instead of being cut off.
+    auto* frame = new QVBoxLayout(g.list);
+    frame->setContentsMargins(1, 1, 1, 1);
+    auto* scroll = new QScrollArea(g.list);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+    g.list_content = new QWidget;
+    g.list_layout = new QVBoxLayout(g.list_content);
+    g.list_layout->setContentsMargins(0, 0, 0, 0);
     g.list_layout->setSpacing(1);
     g.list_layout->addStretch(1);
+    scroll->setWidget(g.list_content);
+    frame->addWidget(scroll);
 
     // Ours: a mixer on another subnet does not hear the broadcast; REFRESH also asks this address.
     g.address = new QLineEdit(panel);
-    g.address->setPlaceholderText(QString::fromUtf8(tr("IP address of a mixer on another network")));
+    g.address->setPlaceholderText(QString::fromUtf8(tr("其他网络上调音台的IP地址")));
     g.address->setFont(ui_font_16());
     g.address->setStyleSheet("QLineEdit { color: #ffffff; background: #202020; border: 1px solid #606060;"
                              " padding: 4px; }");
@@ -259,7 +274,7 @@ void devlist_refresh() {
     g.items.clear();
     std::vector<DevlistEntry> found = g_search ? g_search(typed_address()) : default_search(typed_address());
     for (const DevlistEntry& e : found) {
-        auto* item = new DevItem(g.list, e);
+        auto* item = new DevItem(g.list_content, e);
         g.list_layout->insertWidget(int(g.items.size()), item);
         QObject::connect(item, &QAbstractButton::clicked, item, [item] {
             for (DevItem* other : g.items) other->setChecked(other == item);
