@@ -4,7 +4,7 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -40,12 +40,11 @@ std::optional<std::vector<NetAdapter>> host_adapters() {
     return out;
 }
 
+// poll rather than select: a console with many files open may get a socket numbered beyond what
+// an fd_set holds.
 bool wait_readable(int fd, uint32_t ms) {
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(fd, &set);
-    timeval tv{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>((ms % 1000) * 1000)};
-    return select(fd + 1, &set, nullptr, nullptr, &tv) > 0;
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, static_cast<int>(ms)) > 0;
 }
 
 void send_hello(int fd, const std::string& target) {
