@@ -36,9 +36,9 @@ struct DcEnv {
     std::function<void(ParamId id)> panel_param;
     // Called by dc_store only (a local change): the panel mirrors level words on its faders.
     std::function<void(ParamId id, uint16_t value)> panel_fader_store;
-    // Completion of a full read, after the datacenter's own actions (log line, read_finished,
-    // the "DEVNAME=" and scene-key-lock queries, strip-name request): refresh the panel and set
-    // the panel mode from parameter 5140.
+    // Completion of a full read, right after the log line and read_finished and before the
+    // "DEVNAME=" and scene-key-lock queries and the strip-name request: refresh the panel and set
+    // the panel mode from parameter 5140 (both only start timers; no frame leaves at once).
     std::function<void()> read_finished;
     // The send queue drained (every write acknowledged or given up): the copy page's busy flag.
     std::function<void()> send_drained;
