@@ -234,6 +234,28 @@ TEST_F(EqGraphTest, ChangesBelowOneHundredthAreIgnoredAndTheRestRecalculateOnceA
     EXPECT_TRUE(hp->dirty);
 }
 
+TEST_F(EqGraphTest, HandleHitBoxIsTheCircleBoxPlusSixteen) {
+    // The handle is a circle of radius one label height; a press counts within its bounding
+    // box enlarged by 16 px on every side.
+    EqGraph g;
+    g.resize(600, 300);
+    show_now(&g);
+    EqFilter* band = g.addBand(1000, 0, 1);
+    g.recalculate();
+    const int reach = QFontMetrics(g.font()).height() + 16;
+    const QPoint c = g.handleCentre(band);
+    const struct {
+        int dx, dy;
+        bool hit;
+    } rows[] = {
+        {0, 0, true},          {reach, 0, true},       {-reach, 0, true},     {0, reach, true},
+        {0, -reach, true},     {reach, reach, true},   {reach + 1, 0, false}, {-reach - 1, 0, false},
+        {0, reach + 1, false}, {0, -reach - 1, false},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(g.hitTest(c + QPoint(r.dx, r.dy)) == band, r.hit) << r.dx << "," << r.dy;
+}
+
 TEST_F(EqGraphTest, DraggingHandlesReportsAndRespectsTheLimits) {
     EqGraph g;
     g.resize(400, 200);
@@ -254,6 +276,11 @@ TEST_F(EqGraphTest, DraggingHandlesReportsAndRespectsTheLimits) {
     EXPECT_NEAR(band->freq, 2000, 2000 * 0.03);
     EXPECT_NEAR(band->gain, 12 - 24.0 / plot.height(), 1e-9); // the top row is one step below +12
     EXPECT_FALSE(g.infoText().isEmpty());
+    // A move that lands on the same column and row changes nothing and reports nothing, even
+    // though the band is still waiting for its recalculation.
+    const size_t reported = events.size();
+    move_to(&g, QPoint(plot.left() + g.xOfFreq(2000), plot.top() - 5)); // clamped to the same row
+    EXPECT_EQ(events.size(), reported);
     move_to(&g, QPoint(-100, 1000)); // far outside: clamped to the handle limits
     EXPECT_DOUBLE_EQ(band->freq, 19.7);
     EXPECT_DOUBLE_EQ(band->gain, -12);

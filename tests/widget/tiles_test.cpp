@@ -85,10 +85,25 @@ TEST_F(TilesTest, ParamTileTextsAndBadges) {
     EXPECT_EQ(render(&t).pixelColor(7, 24), palette_main(PALETTE_RED));
     t.setP(false);
     EXPECT_EQ(render(&t).pixelColor(7, 24), palette_main(PALETTE_GREY));
-    // Checked on click, and the value area takes the accent colour.
+    // Checked on click: the frame takes the accent, the value area keeps its colour and its
+    // text turns to the accent instead of white.
+    auto accent_text_pixels = [&] {
+        const QImage img = render(&t);
+        const QRect va = t.valueArea();
+        int n = 0;
+        for (int y = va.top(); y <= va.bottom(); ++y)
+            for (int x = va.left(); x <= va.right(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                n += c.red() > 200 && c.green() < 120;
+            }
+        return n;
+    };
+    EXPECT_EQ(accent_text_pixels(), 0);
     click(&t, QPoint(60, 60));
     EXPECT_TRUE(t.isChecked());
-    EXPECT_EQ(render(&t).pixelColor(6, t.valueArea().bottom() - 2), color565(0xFA08));
+    EXPECT_EQ(render(&t).pixelColor(6, t.valueArea().bottom() - 2), color565(0x39E8));
+    EXPECT_EQ(render(&t).pixelColor(1, 40), color565(0xFA08)); // the 2-px border
+    EXPECT_GT(accent_text_pixels(), 0);
 }
 
 TEST_F(TilesTest, OptionTileItemsAndSelection) {

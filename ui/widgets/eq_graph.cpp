@@ -451,9 +451,13 @@ void EqGraph::mouseMoveEvent(QMouseEvent* e) {
     } else {
         freq = std::clamp(freq, HPF_OFF_MAX, HANDLE_FMAX);
     }
+    // Report only what this move changed: the filter stays dirty until the next recalculation,
+    // so its flag alone would repeat the report for moves that change nothing.
+    const long freq_before = f->freq_c, gain_before = f->gain_c;
     setFilterFreq(f, freq);
     if (f->kind == EQ_BAND) setFilterGain(f, gain);
-    if (f->dirty && callback_) callback_(this, EQ_EVENT_DRAGGED, f);
+    const bool changed = f->freq_c != freq_before || f->gain_c != gain_before;
+    if (changed && callback_) callback_(this, EQ_EVENT_DRAGGED, f);
     update();
 }
 
@@ -583,9 +587,11 @@ void EqGraph::paintEvent(QPaintEvent*) {
         const QString txt = infoText();
         const QPoint c = handleCentre(selected_);
         const int bw = 64, bh = 3 * label_h_;
-        int bx = c.x() + label_h_ / 2 + label_h_ / 2;
+        // Half a label height clear of the handle's edge, on whichever side has room.
+        const int clear = handleRadius() + label_h_ / 2;
+        int bx = c.x() + clear;
         int by = c.y() - bh / 2;
-        if (bx + bw > width()) bx = c.x() - label_h_ - bw;
+        if (bx + bw > width()) bx = c.x() - clear - bw;
         if (by + bh > height()) by = height() - bh;
         if (by < 0) by = 0;
         p.setRenderHint(QPainter::Antialiasing);

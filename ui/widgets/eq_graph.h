@@ -129,7 +129,7 @@ private:
     void filterChanged(EqFilter* f);
     void computeResponse(EqFilter* f);
     void rebuildSum();
-    int handleRadius() const { return label_h_ / 2 + 1; }
+    int handleRadius() const { return label_h_; }
 
     std::vector<EqGridEntry> freq_grid_, gain_grid_;
     double gain_min_ = -12, gain_max_ = 12;

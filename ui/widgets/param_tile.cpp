@@ -90,7 +90,8 @@ void ParamTile::paintEvent(QPaintEvent*) {
 
     const QRect va = valueArea();
     p.setPen(Qt::NoPen);
-    p.setBrush(active ? color565(0xFA08) : color565(0x39E8));
+    // The value area keeps its colour when checked; only its text takes the accent.
+    p.setBrush(color565(0x39E8));
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 3, 3);
     p.save();
@@ -118,7 +119,7 @@ void ParamTile::paintEvent(QPaintEvent*) {
     const QFontMetrics fm = fontMetrics();
     p.setPen(title_color_);
     p.drawText(titleBand(), Qt::AlignCenter, fm.elidedText(title_, Qt::ElideRight, width() - 8));
-    p.setPen(color565(0xFFFF));
+    p.setPen(active ? color565(0xFA08) : color565(0xFFFF));
     p.drawText(va, Qt::AlignCenter, fm.elidedText(value_, Qt::ElideRight, va.width() - 4));
 
     if (!badge_.isEmpty()) {
