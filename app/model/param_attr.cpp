@@ -300,7 +300,8 @@ double raw_to_display(int unit, uint16_t raw) {
     case 39:
         return static_cast<float>(static_cast<int16_t>(raw)) / 10.0f;
     case 10:
-        if (raw & 0x8000) return -static_cast<double>(raw & 0x7FFF) / 10.0;
+        // The magnitude is negated as an integer: a negative zero (0x8000) reads 0.0, not -0.0.
+        if (raw & 0x8000) return -static_cast<int>(raw & 0x7FFF) / 10.0;
         return raw / 10.0;
     case 12:
         return raw / 10.0;

@@ -65,6 +65,7 @@ TEST_F(FormatTest, FormatValueOfEveryUnitKind) {
         {"attack", 11, 33, "3.3mS", "3.3"},
         {"release", 13, 100, "10mS", "10"},
         {"threshold", 10, 0x8000 | 125, "-12.5dB", "-12.5"},
+        {"threshold negative zero", 10, 0x8000, "0.0dB", "0.0"},
         {"q", 24, 141, "1.41", nullptr},
         {"gain", 3, 30, "30", nullptr},
         {"choice with empty suffix", 8, 16, "16", nullptr},
