@@ -15,8 +15,6 @@ struct UiHooks {
     // Page notifications, delivered deep to every shown page below the home page.
     std::function<void(uint16_t id, uint16_t value)> notify_param;
     std::function<void(int strip, const std::string& name)> notify_name;
-    // Generic device notification (code + small argument) for events that have no hook of their own.
-    std::function<void(int code, int arg)> notify_event;
 
     // Operator feedback: colour is RGB565 (green 0x07E0 success, red 0xF800 failure, yellow 0xFFE0).
     std::function<void(const std::string& text, uint16_t color, uint32_t ms)> toast;
