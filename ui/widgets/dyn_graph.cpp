@@ -19,7 +19,7 @@ GraphGrid default_grid() {
 
 GraphGrid sanitize(GraphGrid g) {
     if (g.size() < 2) g = default_grid();
-    for (auto& e : g) e.label = e.label.left(15);
+    graph_grid_clip_labels(g);
     return g;
 }
 
@@ -58,12 +58,7 @@ DynGraph::DynGraph(QWidget* parent, GraphGrid x_grid, GraphGrid y_grid)
     : QWidget(parent), x_grid_(sanitize(std::move(x_grid))), y_grid_(sanitize(std::move(y_grid))),
       curve_color_(palette_main(PALETTE_ORANGE)) {
     setFont(ui_font_get(12));
-    redraw_timer_ = new QTimer(this);
-    redraw_timer_->setInterval(100);
-    connect(redraw_timer_, &QTimer::timeout, this, [this] {
-        update();
-        redraw_timer_->stop();
-    });
+    redraw_timer_ = widget_redraw_throttle(this);
     resize(320, 240);
     relayout();
 }

@@ -28,15 +28,10 @@ GateGraph::GateGraph(QWidget* parent, GraphGrid x_grid, GraphGrid y_grid)
         const size_t n = y_grid_.size();
         for (size_t i = 0; i < n; ++i) x_grid_.push_back({double(i) * 5000.0 / double(n - 1), QString(), 0});
     }
-    for (auto* g : {&x_grid_, &y_grid_})
-        for (auto& e : *g) e.label = e.label.left(15);
+    graph_grid_clip_labels(x_grid_);
+    graph_grid_clip_labels(y_grid_);
     setFont(ui_font_get(12));
-    redraw_timer_ = new QTimer(this);
-    redraw_timer_->setInterval(100);
-    connect(redraw_timer_, &QTimer::timeout, this, [this] {
-        update();
-        redraw_timer_->stop();
-    });
+    redraw_timer_ = widget_redraw_throttle(this);
     resize(320, 240);
     relayout();
 }

@@ -10,3 +10,8 @@ struct GraphGridEntry {
     int pos = 0;   // pixel position, computed at layout
 };
 using GraphGrid = std::vector<GraphGridEntry>;
+
+// Keeps at most 15 characters of every label.
+inline void graph_grid_clip_labels(GraphGrid& g) {
+    for (auto& e : g) e.label = e.label.left(15);
+}

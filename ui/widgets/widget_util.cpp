@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QScroller>
+#include <QTimer>
 #include <algorithm>
 
 QString widget_image_path(const QString& path) {
@@ -59,4 +60,12 @@ QImage widget_recolor(const QImage& src, const QColor& color, int recolor_opa, i
         img = img.scaled(img.width() * zoom / 256, img.height() * zoom / 256, Qt::KeepAspectRatio,
                          Qt::SmoothTransformation);
     return img;
+}
+
+QTimer* widget_redraw_throttle(QWidget* w, int ms) {
+    auto* t = new QTimer(w);
+    t->setSingleShot(true);
+    t->setInterval(ms);
+    QObject::connect(t, &QTimer::timeout, w, [w] { w->update(); });
+    return t;
 }

@@ -29,6 +29,11 @@ struct ScrollSuspend {
 ScrollSuspend widget_suspend_parent_scroll(QWidget* w);
 void widget_restore_parent_scroll(ScrollSuspend& s);
 
+// A single-shot timer that repaints `w` once `ms` after it is started; a drag starts it only when
+// it is not running, so a graph repaints at most once per period however fast the pointer moves.
+class QTimer;
+QTimer* widget_redraw_throttle(QWidget* w, int ms = 100);
+
 // "rgba(r, g, b, a)" for style sheets.
 QString widget_css(const QColor& c);
 // The image mixed towards `color` by recolor_opa/255, keeping its alpha; zoom 256 = 1:1.
