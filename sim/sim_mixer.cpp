@@ -7,9 +7,19 @@
 #include <cstring>
 #include <set>
 
+#include "app/model/fx_types.h"
+#include "app/model/param_attr.h"
+#include "app/model/strips.h"
 #include "app/protocol/defaults.h"
 
 namespace {
+
+// The effect unit whose `field` is `id`; -1 when the id is no unit's.
+int fx_unit_of(ParamId id, int field) {
+    for (int unit = 0; unit < FX_COUNT; ++unit)
+        if (param_id(OWNER_FX, unit, field) == id) return unit;
+    return -1;
+}
 
 constexpr uint8_t SERIAL_PING[] = {0x80, 0x05, 0x06, 0x00, 0x00, 0x13, 0xC5};
 constexpr uint8_t SERIAL_PING_ANSWER[] = {0x80, 0x07, 0x06, 0x00, 0x00, 0x00, 0x00, 0x7F, 0x13};
@@ -568,6 +578,7 @@ void SimMixer::on_param_read(const uint8_t* p, size_t n, uint32_t now, SimOut& o
 void SimMixer::on_param_write(const uint8_t* p, size_t n, SimOut& out) {
     std::vector<uint8_t> echo;
     bool reset = false;
+    std::vector<int> recalls; // effect units whose program was written
     for (size_t i = 0; i + 4 <= n; i += 4) {
         ParamId id = get16(p + i);
         uint16_t v = get16(p + i + 2);
@@ -579,17 +590,58 @@ void SimMixer::on_param_write(const uint8_t* p, size_t n, SimOut& out) {
             // The lock changes only with the password (CMD=CHGLOCK); a plain write of 5291 is
             // answered with the value the mixer keeps, so the console does not take it as done.
             params_[id] = v;
+            const int unit = fx_unit_of(id, FIELD_FX_PROGRAM);
+            if (unit >= 0)
+                recalls.push_back(unit);
+            else
+                fx_user_program_keep(id, v);
         }
         put16(echo, id);
         put16(echo, id == SIM_PARAM_LOCK ? params_[id] : v);
     }
     if (!echo.empty()) emit(out, CMD_PARAM_WRITE, echo);
+    std::vector<std::pair<ParamId, uint16_t>> loaded;
+    for (int unit : recalls) fx_program_recall(unit, loaded);
+    if (!loaded.empty()) mixer_set_many(loaded);
     if (reset) {
         factory_reset();
         send_text_block(out, CMD_TEXT_SET, {"CMD=RESET", "RESULT=OK"});
         // A real mixer restarts; the console learns of the new state by reading everything
         // again, which a report of the current scene makes it do.
         mixer_set(SIM_PARAM_SCENE, params_[SIM_PARAM_SCENE]);
+    }
+}
+
+ParamId SimMixer::fx_program_record(int unit, int program) {
+    return static_cast<ParamId>(SIM_PARAM_PROGRAM_MEMORY + SIM_PROGRAM_BLOCK * unit +
+                                SIM_PROGRAM_RECORD * (program - 1));
+}
+
+void SimMixer::fx_program_recall(int unit, std::vector<std::pair<ParamId, uint16_t>>& changes) {
+    const int program = params_[param_id(OWNER_FX, unit, FIELD_FX_PROGRAM)];
+    if (program < 1 || program > 2 * FX_CHOICES) return; // not a program: nothing to load
+    const ParamId rec = fx_program_record(unit, program);
+    const int type = fx_button_type(unit, params_[rec] - 1);
+    if (type != 0) changes.emplace_back(param_id(OWNER_FX, unit, FIELD_FX_TYPE), static_cast<uint16_t>(type));
+    changes.emplace_back(param_id(OWNER_FX, unit, FIELD_FX_PARAM1), params_[rec + 1]);
+    changes.emplace_back(param_id(OWNER_FX, unit, FIELD_FX_PARAM2), params_[rec + 2]);
+}
+
+void SimMixer::fx_user_program_keep(ParamId id, uint16_t v) {
+    static constexpr uint8_t FIELDS[3] = {FIELD_FX_TYPE, FIELD_FX_PARAM1, FIELD_FX_PARAM2};
+    for (int k = 0; k < 3; ++k) {
+        const int unit = fx_unit_of(id, FIELDS[k]);
+        if (unit < 0) continue;
+        const int program = params_[param_id(OWNER_FX, unit, FIELD_FX_PROGRAM)];
+        if (!fx_program_is_user(program)) return; // factory programs are read-only
+        const ParamId rec = fx_program_record(unit, program);
+        if (k == 0) {
+            const int button = fx_type_button(unit, v);
+            if (button >= 0) params_[rec] = static_cast<uint16_t>(button + 1);
+        } else {
+            params_[rec + k] = v;
+        }
+        return;
     }
 }
 

@@ -34,6 +34,11 @@ inline constexpr ParamId SIM_PARAM_FACTORY_RESET = 55;
 inline constexpr ParamId SIM_PARAM_HEADPHONE = 4853;
 inline constexpr ParamId SIM_PARAM_SCENE = 4979;
 inline constexpr ParamId SIM_PARAM_LOCK = 5291;
+// The effect units' program memory: one block of 161 words per unit, 32 programs of five words
+// (type within the unit's sixteen, parameter 1, parameter 2, two spare words).
+inline constexpr ParamId SIM_PARAM_PROGRAM_MEMORY = 5296;
+inline constexpr int SIM_PROGRAM_BLOCK = 161;
+inline constexpr int SIM_PROGRAM_RECORD = 5;
 
 // Who the mixer says it is (hello answers, discovery). Overridable to provoke the
 // incompatible-mixer notice.
@@ -155,6 +160,11 @@ private:
     void on_wifi_list(SimOut& out);
     void on_scene_transfer(uint8_t cmd, const uint8_t* p, size_t n, SimOut& out);
     void on_panel_leds(const uint8_t* p, size_t n, SimOut& out);
+    // Effect programs: a program write loads the program's type and parameters into the unit
+    // (and reports them); edits of a user program's type and parameters are kept in its record.
+    static ParamId fx_program_record(int unit, int program); // program 1..32
+    void fx_program_recall(int unit, std::vector<std::pair<ParamId, uint16_t>>& changes);
+    void fx_user_program_keep(ParamId id, uint16_t v);
     void on_echo(const uint8_t* frame, size_t n); // console echoed a report or panel event
     void send_text_block(SimOut& out, uint8_t cmd, const std::vector<std::string>& lines);
     void apply_scene(int n);

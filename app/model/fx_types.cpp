@@ -1,5 +1,6 @@
 #include "app/model/fx_types.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/model/lang.h"
@@ -148,4 +149,23 @@ bool fx_type_defaults(int type, uint16_t& p1, uint16_t& p2) {
     p1 = t->p1_default;
     p2 = t->p2_default;
     return true;
+}
+
+int fx_unit_first_type(int unit) {
+    return unit == 0 ? 1 : FX_CHOICES + 1;
+}
+
+int fx_type_button(int unit, int type) {
+    const int n = type - fx_unit_first_type(unit);
+    return n >= 0 && n < FX_CHOICES ? n : -1;
+}
+
+int fx_button_type(int unit, int button) {
+    return button >= 0 && button < FX_CHOICES ? fx_unit_first_type(unit) + button : 0;
+}
+
+int fx_param_percent(int which, int type, uint16_t raw) {
+    const int max = which == 1 ? fx_param1_max(type) : fx_param2_max(type);
+    if (max <= 0) return -1;
+    return std::min(100, raw * 100 / max);
 }

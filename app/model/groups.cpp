@@ -39,24 +39,9 @@ void member_set(int owner, int groups, int group, int first_field, int strip, bo
     }
 }
 
-bool valid_strip_kind(int kind, int index) {
-    switch (kind) {
-    case STRIP_INPUT:
-        return index >= 0 && index < INPUT_COUNT;
-    case STRIP_FX:
-        return index >= 0 && index < FX_COUNT;
-    case STRIP_BUS:
-        return index >= 0 && index < BUS_COUNT;
-    case STRIP_DCA:
-        return index >= 0 && index < DCA_COUNT;
-    default:
-        return false;
-    }
-}
-
 // The cue field cue_active reads.
 ParamId cue_read_id(int kind, int index) {
-    if (!valid_strip_kind(kind, index)) return PARAM_NONE;
+    if (!strip_index_valid(kind, index)) return PARAM_NONE;
     if (kind == STRIP_BUS && index == BUS_MAIN_L) return param_id(OWNER_BUS, BUS_MAIN_L, FIELD_BUS_CUE);
     if (kind == STRIP_BUS && index == BUS_MAIN_R) return param_id(OWNER_BUS, BUS_MAIN_R, FIELD_BUS_CUE + 1);
     const ParamId id = param_id(kind, index, FIELD_CUE);
@@ -109,7 +94,7 @@ bool cue_active(int kind, int index) {
 }
 
 void cue_set(int kind, int index, bool on) {
-    if (!valid_strip_kind(kind, index)) return;
+    if (!strip_index_valid(kind, index)) return;
     const uint16_t level = on ? LEVEL_0DB : 0;
     if (kind == STRIP_BUS && (index == BUS_MAIN_L || index == BUS_MAIN_R)) {
         // The main pair shares one cue: each side owns one field of the pair and clears the other.

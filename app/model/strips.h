@@ -32,6 +32,14 @@ inline constexpr ParamId PARAM_STRIP_COLOR_BASE = 5141;
 inline constexpr ParamId PARAM_STRIP_ICON_BASE = 5206;
 inline constexpr int STRIP_COLOR_COUNT = 9;
 
+// The strip whose icon number `id` holds; -1 for any other id. There are 64 icon ids
+// (5206..5269); the preset's 65th word after them belongs to no strip.
+inline int strip_of_icon_param(ParamId id) {
+    return id >= PARAM_STRIP_ICON_BASE && id < PARAM_STRIP_ICON_BASE + STRIP_COUNT
+               ? id - PARAM_STRIP_ICON_BASE
+               : -1;
+}
+
 // One of the 64 slots (index = strip number). Reset values: kind 0, index 0, link 0,
 // layer/pos/fader_pos -1, no_number 0.
 struct StripSlot {
@@ -58,6 +66,13 @@ struct LayerDef {
 };
 
 inline constexpr int LAYER_COUNT = 3;
+
+// Whether `index` names a channel of that kind: inputs 0..33, effects 0..3, buses 0..17,
+// DCA groups 0..7. Pages refuse to open for anything else.
+inline bool strip_index_valid(int kind, int index) {
+    static constexpr int COUNTS[5] = {0, INPUT_COUNT, FX_COUNT, BUS_COUNT, DCA_COUNT};
+    return kind >= STRIP_INPUT && kind <= STRIP_DCA && index >= 0 && index < COUNTS[kind];
+}
 
 // Builds the slot table and display numbers; a second call does nothing.
 void strips_init();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/config.h"
+#include "app/model/param_attr.h"
 #include "app/protocol/defaults.h"
 #include "app/protocol/link_frame.h"
 #include "sim/sim_mixer.h"
@@ -148,6 +149,55 @@ TEST_F(SimMixerTest, WritesAreAppliedAndEchoedAsApplied) {
     EXPECT_EQ(mixer.param(4634), 900);
     EXPECT_EQ(mixer.param(100), 7);
     EXPECT_FALSE(mixer.locked());
+}
+
+// A program write loads the program's type and parameters into the unit and reports them, as a
+// mixer recalling an effect program does; a user program keeps what the console edits in it.
+TEST_F(SimMixerTest, EffectProgramWriteLoadsAndReportsTheProgram) {
+    const ParamId program1 = param_id(OWNER_FX, 1, FIELD_FX_PROGRAM);
+    const ParamId type1 = param_id(OWNER_FX, 1, FIELD_FX_TYPE);
+    const ParamId p1 = param_id(OWNER_FX, 1, FIELD_FX_PARAM1);
+    const ParamId p2 = param_id(OWNER_FX, 1, FIELD_FX_PARAM2);
+    const uint16_t unit0_type = mixer.param(param_id(OWNER_FX, 0, FIELD_FX_TYPE));
+    auto report_of = [&](uint32_t t) {
+        auto reports = of(poll_at(t), CMD_PARAM_REPORT);
+        return reports.size() == 1 ? payload_of(reports[0]) : Bytes{};
+    };
+
+    // Factory program 10 of unit 1: type 26 with the program memory's parameters (70, 50).
+    SimOut out = send(CMD_PARAM_WRITE, pairs({{program1, 10}}));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(payload_of(out[0]), pairs({{program1, 10}}));
+    EXPECT_EQ(report_of(now), pairs({{type1, 26}, {p1, 70}, {p2, 50}}));
+    EXPECT_EQ(mixer.param(type1), 26);
+    EXPECT_EQ(mixer.param(p1), 70);
+
+    // The unit's other ids and the other units stay as they were.
+    EXPECT_EQ(mixer.param(param_id(OWNER_FX, 0, FIELD_FX_TYPE)), unit0_type);
+
+    // A user program: its edits are remembered and come back with the program.
+    send(CMD_PARAM_WRITE, pairs({{program1, 20}}));
+    report_of(now + 1);
+    send(CMD_PARAM_WRITE, pairs({{type1, 29}, {p1, 12}, {p2, 34}}));
+    send(CMD_PARAM_WRITE, pairs({{program1, 3}}));
+    report_of(now + 2);
+    EXPECT_EQ(mixer.param(type1), 19);
+    send(CMD_PARAM_WRITE, pairs({{program1, 20}}));
+    EXPECT_EQ(mixer.param(type1), 29);
+    EXPECT_EQ(mixer.param(p1), 12);
+    EXPECT_EQ(mixer.param(p2), 34);
+
+    // Editing a factory program changes the unit only, not the program.
+    send(CMD_PARAM_WRITE, pairs({{program1, 3}}));
+    send(CMD_PARAM_WRITE, pairs({{p1, 99}}));
+    send(CMD_PARAM_WRITE, pairs({{program1, 3}}));
+    EXPECT_EQ(mixer.param(p1), 8);
+
+    // Not a program: written and echoed, nothing loaded.
+    mixer.drop_transient();
+    send(CMD_PARAM_WRITE, pairs({{program1, 0}}));
+    EXPECT_EQ(report_of(now + 4), Bytes{});
+    EXPECT_EQ(mixer.param(type1), 19);
 }
 
 TEST_F(SimMixerTest, FactoryResetOnlyWithTheAgreedValue) {

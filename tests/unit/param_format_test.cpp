@@ -223,6 +223,54 @@ TEST_F(FormatTest, EffectTypesOutsideTheProgramRange) {
     }
 }
 
+TEST_F(FormatTest, EffectChoosersOfferTheUnitsSixteenTypes) {
+    struct Row {
+        const char* name;
+        int unit, type, button;
+    };
+    const Row rows[] = {
+        {"unit 0 first", 0, 1, 0},
+        {"unit 0 last", 0, 16, 15},
+        {"unit 1 first", 1, 17, 0},
+        {"unit 3 last", 3, 32, 15},
+        // Nothing to pre-select: no type yet, a damaged value, a type of the other range.
+        {"type 0", 0, 0, -1},
+        {"unit 1 type 0", 1, 0, -1},
+        {"unit 0 user range", 0, 17, -1},
+        {"unit 2 factory range", 2, 5, -1},
+        {"damaged", 1, 0xFFFF, -1},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(fx_type_button(r.unit, r.type), r.button) << r.name;
+        if (r.button >= 0) EXPECT_EQ(fx_button_type(r.unit, r.button), r.type) << r.name;
+    }
+    EXPECT_EQ(fx_button_type(1, 16), 0);
+    EXPECT_EQ(fx_button_type(0, -1), 0);
+    EXPECT_FALSE(fx_program_is_user(16));
+    EXPECT_TRUE(fx_program_is_user(17));
+    EXPECT_TRUE(fx_program_is_user(32));
+    EXPECT_FALSE(fx_program_is_user(33));
+}
+
+TEST_F(FormatTest, EffectParameterBarStopsAtFull) {
+    struct Row {
+        const char* name;
+        int which, type;
+        uint16_t raw;
+        int percent;
+    };
+    const Row rows[] = {
+        {"hall pre-delay half", 1, 1, 15, 50},
+        {"hall pre-delay at max", 1, 1, 30, 100},
+        {"reported above the type's max", 1, 1, 300, 100},
+        {"depth above 100", 2, 12, 0xFFFF, 100},
+        {"depth zero", 2, 12, 0, 0},
+        {"no type: no bar", 1, 0, 10, -1},
+        {"damaged type: no bar", 2, 40, 10, -1},
+    };
+    for (const Row& r : rows) EXPECT_EQ(fx_param_percent(r.which, r.type, r.raw), r.percent) << r.name;
+}
+
 TEST_F(FormatTest, EffectParametersFollowTheUnitsEffectType) {
     const ParamId p1 = param_id(OWNER_FX, 1, 230);
     const ParamId p2 = param_id(OWNER_FX, 1, 231);

@@ -42,6 +42,23 @@ TEST_F(Strips, StripNumbers) {
     for (const Case& c : cases) EXPECT_EQ(strip_number(c.kind, c.index), c.strip) << c.kind << ":" << c.index;
 }
 
+TEST_F(Strips, ChannelIndexRanges) {
+    struct Case {
+        const char* name;
+        int kind, index;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"input 0", STRIP_INPUT, 0, true},    {"input 33", STRIP_INPUT, 33, true},
+        {"input 34", STRIP_INPUT, 34, false}, {"fx 3", STRIP_FX, 3, true},
+        {"fx 4", STRIP_FX, 4, false},         {"bus 17", STRIP_BUS, 17, true},
+        {"bus 18", STRIP_BUS, 18, false},     {"dca 7", STRIP_DCA, 7, true},
+        {"dca 8", STRIP_DCA, 8, false},       {"negative", STRIP_BUS, -1, false},
+        {"no kind", STRIP_NONE, 0, false},    {"kind 5", 5, 0, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(strip_index_valid(c.kind, c.index), c.valid) << c.name;
+}
+
 // The whole slot table, written out independently of the layer lists.
 TEST_F(Strips, SlotTableFromTheLayers) {
     StripSlot expected[STRIP_COUNT];
@@ -311,6 +328,15 @@ TEST_F(Strips, ColourAndIconNumbers) {
     EXPECT_EQ(strip_color_get(5, 0), 0);
     EXPECT_EQ(strip_icon_get(0, 0), 0);
     EXPECT_EQ(strip_color_get(STRIP_INPUT, 0), 5);
+}
+
+TEST_F(Strips, IconIdsBelongToTheSixtyFourStrips) {
+    EXPECT_EQ(strip_of_icon_param(5205), -1);
+    EXPECT_EQ(strip_of_icon_param(5206), 0);
+    EXPECT_EQ(strip_of_icon_param(static_cast<ParamId>(5206 + strip_number(STRIP_BUS, 3))), 41);
+    EXPECT_EQ(strip_of_icon_param(5269), 63);
+    EXPECT_EQ(strip_of_icon_param(5270), -1); // no 65th strip
+    EXPECT_EQ(strip_of_icon_param(PARAM_NONE), -1);
 }
 
 } // namespace

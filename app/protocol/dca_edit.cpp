@@ -1,0 +1,37 @@
+#include "app/protocol/dca_edit.h"
+
+#include "app/model/groups.h"
+#include "app/model/param_attr.h"
+#include "app/model/strips.h"
+#include "app/protocol/datacenter.h"
+
+namespace {
+
+constexpr int MEMBER_WORDS = STRIP_COUNT / 16;
+
+} // namespace
+
+bool dca_member_toggle(int group, int kind, int index) {
+    if (group < 0 || group >= DCA_COUNT || !strip_index_valid(kind, index)) return false;
+    const int strip = strip_number(kind, index);
+    const bool on = !dca_member(group, strip);
+    dca_member_set(group, strip, on);
+    if (strip_is_link_first(kind, index)) dca_member_set(group, strip_number(kind, index + 1), on);
+    return on;
+}
+
+void dca_clear(int group) {
+    if (group < 0 || group >= DCA_COUNT) return;
+    for (int w = 0; w < MEMBER_WORDS; ++w) dc_set(param_id(OWNER_DCA, group, FIELD_DCA_MEMBERS + w), 0);
+}
+
+uint8_t dca_member_kinds(int group) {
+    uint8_t kinds = 0;
+    if (group < 0 || group >= DCA_COUNT) return kinds;
+    for (int strip = 0; strip < STRIP_COUNT; ++strip) {
+        uint8_t kind = 0, index = 0;
+        if (dca_member(group, strip) && strip_lookup(strip, &kind, &index))
+            kinds = static_cast<uint8_t>(kinds | 1u << kind);
+    }
+    return kinds;
+}
