@@ -222,4 +222,18 @@ TEST_F(StripTest, ChinfoCardLevelsAndStereo) {
     EXPECT_TRUE(c.levelLabel(true)->isHidden());
 }
 
+TEST_F(StripTest, ChinfoCardPaintsTheColourItIsGiven) {
+    ChinfoCard c;
+    c.resize(100, 140);
+    show_now(&c);
+    // Sampled below the header, beside the bars and meters.
+    const QPoint body(90, 100);
+    EXPECT_EQ(render(&c).pixelColor(body), color565(0x9556));
+    c.setColor(color565(0xF567));
+    EXPECT_EQ(render(&c).pixelColor(body), color565(0xF567));
+    chinfo_card_set_color(&c, color565(0x8430));
+    EXPECT_EQ(c.color(), color565(0x8430));
+    EXPECT_EQ(render(&c).pixelColor(body), color565(0x8430));
+}
+
 } // namespace

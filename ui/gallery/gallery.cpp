@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/model/fx_types.h"
 #include "app/model/lang.h"
 #include "app/model/strips.h"
 #include "ui/framework/colors.h"
@@ -22,6 +23,7 @@
 #include "ui/widgets/button.h"
 #include "ui/widgets/channel_strip.h"
 #include "ui/widgets/chinfo_card.h"
+#include "ui/widgets/choice_popup.h"
 #include "ui/widgets/dyn_graph.h"
 #include "ui/widgets/eq_graph.h"
 #include "ui/widgets/fader.h"
@@ -30,6 +32,7 @@
 #include "ui/widgets/level_meter.h"
 #include "ui/widgets/option_tile.h"
 #include "ui/widgets/param_tile.h"
+#include "ui/widgets/scroll_row.h"
 #include "ui/widgets/source_map.h"
 #include "ui/widgets/spin_disc.h"
 #include "ui/widgets/title_tile.h"
@@ -478,13 +481,15 @@ QWidget* cards_sheet() {
     row->setSpacing(12);
     auto* c1 = new ChinfoCard;
     c1->setFixedSize(100, 180);
+    c1->setColor(color565(0x8430));
     c1->setName(QStringLiteral("CH3"));
     c1->setMode(QStringLiteral("Vocal"));
     c1->setLevel(false, -4.4f);
     for (int i = 0; i < 3; ++i) c1->setMeter(false, 3);
-    row->addWidget(captioned(c1, QStringLiteral("mono")));
+    row->addWidget(captioned(c1, QStringLiteral("input, mono")));
     auto* c2 = new ChinfoCard;
     c2->setFixedSize(100, 180);
+    c2->setColor(color565(0x8430));
     c2->setName(QStringLiteral("CH27/28"));
     c2->setMode(QStringLiteral("Keys"));
     c2->setStereo(true);
@@ -494,9 +499,10 @@ QWidget* cards_sheet() {
     c2->setLevel(true, -10);
     c2->setMeter(false, 8);
     c2->setMeter(true, 1);
-    row->addWidget(captioned(c2, QStringLiteral("stereo, P")));
+    row->addWidget(captioned(c2, QStringLiteral("input, stereo, P")));
     auto* c3 = new ChinfoCard;
     c3->setFixedSize(100, 180);
+    c3->setColor(color565(0xF567));
     c3->setName(QStringLiteral("EFX1"));
     c3->setMode(QStringLiteral("FX1"));
     c3->setLevel(false, -120);
@@ -512,6 +518,49 @@ QWidget* cards_sheet() {
     m2->set(0, 0);
     row->addWidget(captioned(m2, QStringLiteral("empty")));
     row->addStretch(1);
+    return w;
+}
+
+// The effect page's program chooser as it opens on unit 1 with type 19 chosen.
+QWidget* choice_sheet() {
+    QWidget* body;
+    QWidget* w = sheet(QStringLiteral("choice_popup"), body);
+    body->setFixedSize(1024, 600);
+    auto* popup = new ChoicePopup(body);
+    for (int i = 0; i < ChoicePopup::COUNT; ++i)
+        popup->setText(i, QStringLiteral("%1. %2").arg(i + 1).arg(
+                              QString::fromUtf8(fx_type_name(fx_button_type(1, i)))));
+    popup->open(fx_type_button(1, 19));
+    return w;
+}
+
+// Seven band tiles in a row too narrow for them, scrolled to the middle: both arrows show.
+QWidget* scroll_row_sheet() {
+    QWidget* body;
+    QWidget* w = sheet(QStringLiteral("scroll_row"), body);
+    auto* col = new QVBoxLayout(body);
+    col->setSpacing(12);
+    for (int scrolled = 0; scrolled < 3; ++scrolled) {
+        auto* row = new ScrollRow;
+        row->setFixedSize(560, 130);
+        for (int i = 0; i < 7; ++i) {
+            auto* t = new OptionTile;
+            t->setMinimumWidth(136);
+            t->setTitle(QString::number(i + 1));
+            t->setItem(0, QStringLiteral("%1Hz").arg(50 << i));
+            t->setItem(1, QStringLiteral("0.0dB"));
+            t->setItem(2, QStringLiteral("Q 1.4"));
+            row->addItem(t);
+        }
+        static const char* const captions[] = {"at the start", "a band in the middle brought into view",
+                                               "at the end"};
+        col->addWidget(captioned(row, QString::fromLatin1(captions[scrolled])));
+        QMetaObject::invokeMethod(
+            row, [row, scrolled] { row->ensureVisible(scrolled == 0   ? 0
+                                                      : scrolled == 1 ? 4
+                                                                      : 6); },
+            Qt::QueuedConnection);
+    }
     return w;
 }
 
@@ -595,9 +644,10 @@ int main(int argc, char** argv) {
     res_channel_icons_scan();
 
     const std::vector<Sheet> sheets = {
-        {"fader", fader_sheet},           {"level_meter", meter_sheet}, {"eq_graph", eq_sheet},
-        {"eq_filters", eq_filters_sheet}, {"dyn_gate", dynamics_sheet}, {"channel_strip", strips_sheet},
-        {"tiles", tiles_sheet},           {"cards", cards_sheet},       {"media", media_sheet},
+        {"fader", fader_sheet},           {"level_meter", meter_sheet},     {"eq_graph", eq_sheet},
+        {"eq_filters", eq_filters_sheet}, {"dyn_gate", dynamics_sheet},     {"channel_strip", strips_sheet},
+        {"tiles", tiles_sheet},           {"cards", cards_sheet},           {"media", media_sheet},
+        {"choice_popup", choice_sheet},   {"scroll_row", scroll_row_sheet},
     };
 
     if (!shot_dir.isEmpty()) {

@@ -42,7 +42,7 @@ int chinfo_meter_next(int current, int target) {
     return std::max(current - 5, target);
 }
 
-ChinfoCard::ChinfoCard(QWidget* parent) : QWidget(parent) {
+ChinfoCard::ChinfoCard(QWidget* parent) : QWidget(parent), color_(color565(0x9556)) {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(2, 2, 2, 2);
     col->setSpacing(2);
@@ -108,7 +108,7 @@ ChinfoCard::ChinfoCard(QWidget* parent) : QWidget(parent) {
 
 void ChinfoCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), color565(0x9556));
+    p.fillRect(rect(), color_);
 }
 
 void ChinfoCard::mouseReleaseEvent(QMouseEvent* e) {
@@ -120,6 +120,12 @@ void ChinfoCard::setName(const QString& t) {
 }
 void ChinfoCard::setMode(const QString& t) {
     mode_label_->setText(t);
+}
+
+void ChinfoCard::setColor(const QColor& c) {
+    if (color_ == c) return;
+    color_ = c;
+    update();
 }
 
 void ChinfoCard::setP(bool on) {

@@ -25,6 +25,9 @@ public:
     bool stereo() const { return stereo_; }
     void showSecondMeter(bool on);
     void setP(bool on); // the polarity / "P" mark of the send
+    // The card's background: the channel info page paints each kind of source its own colour.
+    void setColor(const QColor& c);
+    QColor color() const { return color_; }
 
     QLabel* nameLabel() const { return name_label_; }
     QLabel* modeLabel() const { return mode_label_; }
@@ -53,6 +56,7 @@ private:
     QLabel* mode_label_;
     QWidget* body_;
     QWidget* level_row_;
+    QColor color_;
     bool stereo_ = false;
 };
 
@@ -73,6 +77,9 @@ inline void chinfo_card_set_meter(ChinfoCard* c, bool second, uint8_t raw) {
 }
 inline void chinfo_card_set_stereo(ChinfoCard* c, bool on) {
     c->setStereo(on);
+}
+inline void chinfo_card_set_color(ChinfoCard* c, const QColor& color) {
+    c->setColor(color);
 }
 inline void chinfo_card_show_second_meter(ChinfoCard* c, bool on) {
     c->showSecondMeter(on);
