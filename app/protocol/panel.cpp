@@ -1,6 +1,7 @@
 #include "app/protocol/panel.h"
 
 #include "app/app_core.h"
+#include "app/log.h"
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
@@ -120,7 +121,12 @@ void select_layer(int n) {
 }
 
 void open_strip_page(int kind, int index) {
-    if (kind < STRIP_INPUT || kind > STRIP_DCA) return;
+    // An index past the kind's channels would make the page read and write the ids of the next
+    // owner (a bus page for bus 18 resets DCA and mute-group fields).
+    if (!strip_index_valid(kind, index)) {
+        log_printf("open strip page: no channel %d of kind %d\n", index, kind);
+        return;
+    }
     // Pages 5..8 are "input", "efx", "output" and "dca", in the order of the strip kinds.
     ui_page_open(4 + kind);
     ui_notify_open(PAGE_HOME, kind, index, true);

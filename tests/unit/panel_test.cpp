@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app_core.h"
+#include "app/log.h"
 #include "app/model/groups.h"
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
@@ -49,7 +50,7 @@ std::string deep(bool d) {
 }
 
 class Panel : public ::testing::Test {
-public: // the rows of the light table set the fake screen up through the fixture
+public:            // the rows of the light table set the fake screen up through the fixture
     DcTestEnv env; // first: resets the hooks and the link
     FakeTick clock;
     SentFrames sent;
@@ -352,6 +353,34 @@ TEST_F(Panel, NavigationKeys) {
     EXPECT_EQ(panel_layer_get(), 2);
     panel_key(1); // position 1 of layer 2: input pair 28/29
     EXPECT_EQ(calls.back(), "notify_open 2 1 28 deep");
+}
+
+TEST_F(Panel, StripPagesOpenOnlyForRealChannels) {
+    std::string log;
+    log_set_sink([&](std::string_view t) { log += t; });
+    struct Row {
+        const char* name;
+        int kind, index;
+        Calls calls;
+    } rows[] = {
+        {"bus 17", STRIP_BUS, 17, {"open 7", "notify_open 2 3 17 deep"}},
+        {"DCA 7", STRIP_DCA, 7, {"open 8", "notify_open 2 4 7 deep"}},
+        {"bus 18", STRIP_BUS, 18, {}},
+        {"input 34", STRIP_INPUT, 34, {}},
+        {"effect 4", STRIP_FX, 4, {}},
+        {"DCA 8", STRIP_DCA, 8, {}},
+        {"negative", STRIP_INPUT, -1, {}},
+        {"kind 5", 5, 0, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        calls.clear();
+        log.clear();
+        open_strip_page(r.kind, r.index);
+        EXPECT_EQ(calls, r.calls);
+        EXPECT_EQ(log.empty(), !r.calls.empty()) << log;
+    }
+    log_set_sink(nullptr);
 }
 
 TEST_F(Panel, PlayerKeyOpensThePlayerOnTheMediaSource) {
