@@ -267,6 +267,18 @@ TEST_F(EditKitTest, StepBoxTapsOnceAndRepeatsWhileHeld) {
     EXPECT_EQ(n, -1);
 }
 
+TEST_F(EditKitTest, LongPressFiresOnlyForAHold) {
+    int fired = 0;
+    edit_long_press(ratio, [&] { ++fired; });
+    click(ratio, QPoint(20, 20));
+    wait_ms(EDIT_LONG_PRESS_MS + 100);
+    EXPECT_EQ(fired, 0) << "a tap is no long press";
+    press(ratio, QPoint(20, 20));
+    wait_ms(EDIT_LONG_PRESS_MS + 100);
+    release(ratio, QPoint(20, 20));
+    EXPECT_EQ(fired, 1);
+}
+
 // --- floating host and return context, on a small registered page tree ---
 
 std::vector<std::string> g_events;

@@ -11,6 +11,50 @@
 #include "ui/framework/page.h"
 #include "ui/framework/text_entry.h"
 
+#include <QEvent>
+#include <QTimer>
+
+namespace {
+
+class LongPress : public QObject {
+public:
+    LongPress(QWidget* w, std::function<void()> fn) : QObject(w), fn_(std::move(fn)) {
+        timer_.setSingleShot(true);
+        timer_.setInterval(EDIT_LONG_PRESS_MS);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            if (fn_) fn_();
+        });
+        w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+            timer_.start();
+            break;
+        case QEvent::MouseButtonRelease:
+        case QEvent::Hide:
+        case QEvent::Leave:
+            timer_.stop();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> fn_;
+    QTimer timer_;
+};
+
+} // namespace
+
+void edit_long_press(QWidget* w, std::function<void()> fn) {
+    if (w) new LongPress(w, std::move(fn));
+}
+
 EditKit::EditKit(QWidget* page, Resolver resolve) : page_(page), resolve_(std::move(resolve)) {
     group_ = radio_group_create(nullptr, 0);
     radio_group_set_cb(group_, [this](RadioGroup*, QWidget* w) { apply(w); });

@@ -25,6 +25,11 @@ struct EditTarget {
     bool typed = true;   // the value can be typed (the pencil is offered)
 };
 
+// Holding a control this long is a long press (the "P" mark of a send, the boxes' repeat).
+inline constexpr int EDIT_LONG_PRESS_MS = 400;
+// Calls fn when w is held EDIT_LONG_PRESS_MS without being released; a tap is left alone.
+void edit_long_press(QWidget* w, std::function<void()> fn);
+
 class EditKit {
 public:
     // What a control edits now; nullopt when it edits nothing (an option tile without a chosen
