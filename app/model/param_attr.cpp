@@ -377,6 +377,15 @@ int display_to_raw(int unit, double x) {
     }
 }
 
+int display_to_raw_clamped(int unit, double x) {
+    // The choice unit's row holds indexes 0..5, not the values 2..32 it converts.
+    if (unit == UNIT_CHOICE) return display_to_raw(unit, x);
+    const UnitRow& row = unit_row(unit);
+    const double lo = static_cast<double>(row.min) / row.scale;
+    const double hi = static_cast<double>(row.max) / row.scale;
+    return display_to_raw(unit, std::clamp(x, lo, hi));
+}
+
 double param_display_value(ParamId id) {
     return raw_to_display(param_attr_unit(id), dc_get(id));
 }

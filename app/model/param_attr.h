@@ -167,6 +167,9 @@ long nearest_int(double x);
 
 double raw_to_display(int unit, uint16_t raw);
 int display_to_raw(int unit, double x);
+// display_to_raw of x limited first to the unit's range: a value from a drag or a graph never
+// leaves the range (a gate level above 0 dB would otherwise become a negative raw word).
+int display_to_raw_clamped(int unit, double x);
 // raw_to_display of the id's unit and its current datacenter value.
 double param_display_value(ParamId id);
 // Index of a value for linear stepping: unit 8 maps 2,4,6,8,16,32 to 0..5, others

@@ -25,7 +25,7 @@ constexpr std::array<double, 28> RATIOS = {1.0, 1.1, 1.2, 1.3, 1.4,  1.5,  1.6, 
 
 // The tables are computed from their laws once; entries are the values a user reads.
 struct Tables {
-    std::vector<double> gain;      // 0..63
+    std::vector<double> gain;      // 0..60, the preamp's range
     std::vector<double> threshold; // -80.0..0.0 step 0.5
     std::vector<double> freq;      // 19.6, 19.7, 20 * 1.03^k (k 0..233), 20000, 20600
     std::vector<double> eq_gain;   // -12.0..+12.0 step 0.1
@@ -34,7 +34,7 @@ struct Tables {
 
 Tables build_tables() {
     Tables t;
-    for (int i = 0; i <= 63; ++i) t.gain.push_back(i);
+    for (int i = 0; i <= 60; ++i) t.gain.push_back(i);
     for (int i = 0; i <= 160; ++i) t.threshold.push_back(-80.0 + i * 0.5);
     t.freq = {19.6, 19.7};
     for (int k = 0; k <= 233; ++k) {

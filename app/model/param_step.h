@@ -13,7 +13,7 @@ inline constexpr int FADER_TABLE_SIZE = 61;
 std::span<const double> fader_table_db();
 
 // The step table of a unit in display units, empty for units stepped linearly:
-// 3 gain 0..63, 10 threshold -80..0 step 0.5, 12 ratio, 15/16 fader law, 20/21/22/25 frequency,
+// 3 gain 0..60, 10 threshold -80..0 step 0.5, 12 ratio, 15/16 fader law, 20/21/22/25 frequency,
 // 23/26 EQ gain -12..+12 step 0.1, 24/27 Q.
 std::span<const double> step_table(int unit);
 

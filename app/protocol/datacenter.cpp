@@ -296,9 +296,12 @@ bool dc_read_finished() {
 
 void dc_receive_value(ParamId id, uint16_t value) {
     if (!valid(id)) return;
+    dc_queue_ack(dc_state.read, id);
+    // A local change still being sent is newer than what the mixer held when it answered: taking
+    // the answer would revert the operator's change, and the next retry would send it back.
+    if (dc_send_pending(id)) return;
     dc_state.values[id] = value;
     if (g_env.panel_param) g_env.panel_param(id);
-    dc_queue_ack(dc_state.read, id);
     dc_readback_cancel(id);
 }
 

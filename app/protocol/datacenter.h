@@ -84,7 +84,8 @@ bool dc_read_finished();
 
 // --- entry points for the dispatcher (received frames) ---
 // A value from a read answer or a report: stored as is (not sent back), panel hook run, the read
-// entry acknowledged. A local write still pending for the id is overwritten by the mixer's value.
+// entry acknowledged. While a local write of the id is still being sent the value is not taken:
+// the write is newer, and the mixer will hold it once it arrives.
 void dc_receive_value(ParamId id, uint16_t value);
 // A pair from the mixer's write acknowledgement: clears the send entry only when the value is the
 // one the console holds now; otherwise the entry stays pending and goes out again.

@@ -5,6 +5,7 @@
 
 #include "app/app_core.h"
 #include "app/cmdline.h"
+#include "app/config.h"
 #include "app/log.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
@@ -12,7 +13,6 @@
 #include "app/protocol/text_cmd.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
-#include "app/config.h"
 #include "platform/qt/host_services.h"
 
 namespace {
@@ -105,7 +105,9 @@ void check_device_identity(uint16_t type, uint8_t model) {
 
 // --- one handler per command ---
 
-void on_hello(const Rx& f) { check_device_identity(f.p16(1), f.p(3)); }
+void on_hello(const Rx& f) {
+    check_device_identity(f.p16(1), f.p(3));
+}
 
 void on_scene_call(const Rx& f) {
     int n = f.p(0);
@@ -119,7 +121,9 @@ void on_write_ack(const Rx& f) {
 }
 
 // Names: "payload from offset 1", at most 31 bytes, whatever the frame claims.
-size_t name_length(const Rx& f) { return f.total < 6 ? 0 : std::min<size_t>(f.total, 37) - 6; }
+size_t name_length(const Rx& f) {
+    return f.total < 6 ? 0 : std::min<size_t>(f.total, 37) - 6;
+}
 
 void on_mode_name(const Rx& f) {
     int n = f.p(0);
@@ -161,7 +165,9 @@ void on_param_report(const Rx& f) {
             env_call(g_env.panel_fader_report, f.pair_id(k), f.pair_value(k));
 }
 
-void on_media_report(const Rx& f) { env_call(g_env.media_frame, f.data, f.total); }
+void on_media_report(const Rx& f) {
+    env_call(g_env.media_frame, f.data, f.total);
+}
 
 void on_strip_name(const Rx& f) {
     int n = f.p(0);
@@ -190,8 +196,12 @@ void with_text(const Rx& f, void (*apply)(const char*)) {
     text[n] = '\0';
     apply(text);
 }
-void on_text_answer(const Rx& f) { with_text(f, text_answer); }
-void on_text_set_answer(const Rx& f) { with_text(f, text_set_answer); }
+void on_text_answer(const Rx& f) {
+    with_text(f, text_answer);
+}
+void on_text_set_answer(const Rx& f) {
+    with_text(f, text_set_answer);
+}
 
 void on_status_bytes(const Rx&) {}
 
@@ -206,7 +216,8 @@ void on_scene_values(const Rx& f) {
 }
 
 void on_scene_values_ack(const Rx& f) {
-    if (f.p(0) == g_xfer->pending_scene && f.p16(2) == g_xfer->pending_write_start) g_xfer->values_acked = true;
+    if (f.p(0) == g_xfer->pending_scene && f.p16(2) == g_xfer->pending_write_start)
+        g_xfer->values_acked = true;
 }
 
 void on_scene_finish(const Rx& f) {
@@ -306,13 +317,19 @@ void extract_all(bool scan) {
 }
 
 // Scene-transfer requests share their framing: [scene][fields…].
-void xfer_send(uint8_t cmd, const uint8_t* payload, size_t n) { send_frame(cmd, payload, n); }
+void xfer_send(uint8_t cmd, const uint8_t* payload, size_t n) {
+    send_frame(cmd, payload, n);
+}
 
 } // namespace
 
-DispatchEnv& dispatch_env() { return g_env; }
+DispatchEnv& dispatch_env() {
+    return g_env;
+}
 
-SceneXfer& scene_xfer() { return *g_xfer; }
+SceneXfer& scene_xfer() {
+    return *g_xfer;
+}
 
 void dispatch_frame(const uint8_t* frame, size_t total) {
     if (!frame || total < FRAME_OVERHEAD || total > RX_FRAME_SIZE) return;
@@ -341,7 +358,8 @@ void announce_pairs(const uint8_t* frame, size_t total, bool report) {
         if (report && id == ID_CURRENT_SCENE) scene_changed_at_mixer();
         if (report && id == ID_HEADPHONE_VOLUME && dc_complete_get())
             ui_hook_call(ui_hooks().headphone_popup_show, v);
-        ui_hook_call(report ? ui_hooks().notify_param_report : ui_hooks().notify_param, id, v);
+        // What the console holds: a value a pending local write kept out is not shown either.
+        ui_hook_call(report ? ui_hooks().notify_param_report : ui_hooks().notify_param, id, dc_get(id));
     }
 }
 

@@ -327,16 +327,21 @@ TEST_F(DcQueueTest, SendQueueDrainingIsReported) {
     EXPECT_EQ(drained, 1);
 }
 
-TEST_F(DcQueueTest, ReceivedValueOverwritesAPendingLocalWrite) {
+TEST_F(DcQueueTest, ReReadNeverRevertsAWriteStillBeingSent) {
+    // A page opening re-reads its channel while the operator's change waits for its echo.
     ParamId id = in(2, 12);
     dc_set(id, 100);
     dc_request(id);
     dc_receive_value(id, 300);
-    EXPECT_EQ(dc_get(id), 300);
-    EXPECT_FALSE(dc_read_pending(id));
+    EXPECT_EQ(dc_get(id), 100);
+    EXPECT_FALSE(dc_read_pending(id)) << "the read is answered all the same";
     dc_write_pass();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(frame_pairs(sent[0]), (std::vector<std::pair<ParamId, uint16_t>>{{id, 300}}));
+    EXPECT_EQ(frame_pairs(sent[0]), (std::vector<std::pair<ParamId, uint16_t>>{{id, 100}}));
+    // Once the echo clears the write, the mixer's answers count again.
+    dc_ack_write(id, 100);
+    dc_receive_value(id, 300);
+    EXPECT_EQ(dc_get(id), 300);
 }
 
 TEST_F(DcQueueTest, ClearPendingForgetsEveryQueue) {

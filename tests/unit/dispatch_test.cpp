@@ -31,7 +31,8 @@ Bytes frame(uint8_t cmd, const Bytes& payload) {
 
 Bytes pairs(std::initializer_list<std::pair<uint16_t, uint16_t>> list) {
     Bytes out;
-    for (auto [id, v] : list) out.insert(out.end(), {uint8_t(id >> 8), uint8_t(id), uint8_t(v >> 8), uint8_t(v)});
+    for (auto [id, v] : list)
+        out.insert(out.end(), {uint8_t(id >> 8), uint8_t(id), uint8_t(v >> 8), uint8_t(v)});
     return out;
 }
 
@@ -52,7 +53,9 @@ protected:
         link_set_send_tap([this](const uint8_t* b, size_t n) { sent.emplace_back(b, b + n); });
         log_set_sink([this](std::string_view s) { log += s; });
         ui_hooks().notify_param = [this](uint16_t id, uint16_t v) { notified.push_back({id, v, false}); };
-        ui_hooks().notify_param_report = [this](uint16_t id, uint16_t v) { notified.push_back({id, v, true}); };
+        ui_hooks().notify_param_report = [this](uint16_t id, uint16_t v) {
+            notified.push_back({id, v, true});
+        };
     }
     void TearDown() override {
         link_close();
@@ -115,6 +118,18 @@ TEST_F(Dispatch, ReportIsEchoedStoredAndAnnouncedAsReport) {
     EXPECT_TRUE(notified[0].report);
 }
 
+TEST_F(Dispatch, AnswerForAnIdBeingWrittenShowsTheLocalValue) {
+    dc_set(300, 9);
+    notified.clear();
+    feed(frame(CMD_PARAM_READ, pairs({{300, 4}, {301, 6}})));
+    EXPECT_EQ(dc_get(300), 9);
+    EXPECT_EQ(dc_get(301), 6);
+    ASSERT_EQ(notified.size(), 2u);
+    EXPECT_EQ(notified[0].id, 300);
+    EXPECT_EQ(notified[0].value, 9) << "the page must not show the value the write replaces";
+    EXPECT_EQ(notified[1].value, 6);
+}
+
 TEST_F(Dispatch, SceneChangedAtMixerRereadsEverything) {
     feed(frame(CMD_PARAM_REPORT, pairs({{4979, 3}})));
     EXPECT_TRUE(dc_read_pending(0));
@@ -151,7 +166,8 @@ TEST_F(Dispatch, IncompatibleMixerShutsTheLinkDown) {
         uint8_t model;
         bool compatible;
     };
-    const Row rows[] = {{"ours", 0xE002, 0x31, true}, {"other model", 0xE002, 0x32, false},
+    const Row rows[] = {{"ours", 0xE002, 0x31, true},
+                        {"other model", 0xE002, 0x32, false},
                         {"other type", 0xE003, 0x31, false}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -252,9 +268,9 @@ TEST_F(Dispatch, SceneTransferAnswersMatchTheRequestInFlight) {
 
 TEST_F(Dispatch, ShortFramesAreIgnored) {
     scene_call(2);
-    const uint8_t cmds[] = {CMD_HELLO, CMD_SCENE_CALL, CMD_PARAM_WRITE, CMD_MODE_NAME_GET, CMD_PARAM_READ,
-                            CMD_STRIP_NAME_GET, CMD_WIFI_LIST, CMD_SCENE_VALUES_GET, CMD_SCENE_TEXT_GET,
-                            CMD_PANEL_LEDS, CMD_SCENE_NAME_GET, CMD_TEXT_GET};
+    const uint8_t cmds[] = {CMD_HELLO,          CMD_SCENE_CALL,     CMD_PARAM_WRITE,    CMD_MODE_NAME_GET,
+                            CMD_PARAM_READ,     CMD_STRIP_NAME_GET, CMD_WIFI_LIST,      CMD_SCENE_VALUES_GET,
+                            CMD_SCENE_TEXT_GET, CMD_PANEL_LEDS,     CMD_SCENE_NAME_GET, CMD_TEXT_GET};
     int wifi = 0;
     ui_hooks().wifi_list = [&](const uint8_t*, size_t, int) { ++wifi; };
     for (uint8_t cmd : cmds) feed(frame(cmd, {}));
@@ -268,13 +284,19 @@ TEST_F(Dispatch, PanelEventsAreEchoedAndRouted) {
     std::vector<std::string> calls;
     DispatchEnv& env = dispatch_env();
     env.panel_key = [&](uint16_t k) { calls.push_back("key " + std::to_string(k)); };
-    env.panel_control = [&](uint16_t p, uint16_t v) { calls.push_back("fader " + std::to_string(p) + "=" + std::to_string(v)); };
-    env.panel_encoder = [&](uint16_t e, int16_t d) { calls.push_back("enc " + std::to_string(e) + " " + std::to_string(d)); };
-    Bytes ev = frame(CMD_PANEL_EVENT, pairs({{1, 0x8039}, {2, 500}, {52, 1}, {53, 1}, {103, 0xFFFF}, {104, 9}}));
+    env.panel_control = [&](uint16_t p, uint16_t v) {
+        calls.push_back("fader " + std::to_string(p) + "=" + std::to_string(v));
+    };
+    env.panel_encoder = [&](uint16_t e, int16_t d) {
+        calls.push_back("enc " + std::to_string(e) + " " + std::to_string(d));
+    };
+    Bytes ev =
+        frame(CMD_PANEL_EVENT, pairs({{1, 0x8039}, {2, 500}, {52, 1}, {53, 1}, {103, 0xFFFF}, {104, 9}}));
     feed(ev);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], ev);
-    EXPECT_EQ(calls, (std::vector<std::string>{"key 32825", "fader 0=500", "fader 50=1", "enc 0 1", "enc 50 -1"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"key 32825", "fader 0=500", "fader 50=1", "enc 0 1", "enc 50 -1"}));
 }
 
 TEST_F(Dispatch, LockEdgesShowAndCloseTheLockScreen) {
@@ -297,7 +319,8 @@ TEST_F(Dispatch, SendersAreThrottledButTheReadPassRunsEveryPoll) {
     EXPECT_EQ(sent_cmd(CMD_PARAM_WRITE).size(), 1u);
     EXPECT_EQ(sent_cmd(CMD_PARAM_READ).size(), 1u);
     Bytes answer;
-    for (uint16_t id = 400; id < 460; ++id) answer.insert(answer.end(), {uint8_t(id >> 8), uint8_t(id), 0, 0});
+    for (uint16_t id = 400; id < 460; ++id)
+        answer.insert(answer.end(), {uint8_t(id >> 8), uint8_t(id), 0, 0});
     feed(frame(CMD_PARAM_READ, answer));
     clock.advance(5);
     link_poll();

@@ -23,7 +23,11 @@ protected:
     void TearDown() override { ui_hooks_reset(); }
 
     // Puts a value in place as if the mixer had reported it (no propagation, no announcement).
-    static void given(ParamId id, uint16_t v) { dc_receive_value(id, v); }
+    // A write still on its way would keep the report out: the mixer has echoed it by now.
+    static void given(ParamId id, uint16_t v) {
+        dc_ack_write(id, dc_get(id));
+        dc_receive_value(id, v);
+    }
     static ParamId cue(int kind, int index, int second = 0) {
         return static_cast<ParamId>(param_id(kind, index, FIELD_CUE) + second);
     }

@@ -343,6 +343,30 @@ TEST(DisplayToRaw, ConvertsEachUnit) {
     }
 }
 
+TEST(DisplayToRaw, ClampedFormStaysInsideTheUnitsRange) {
+    const ToRawCase cases[] = {
+        // What a graph drag past the end of its axis would otherwise write.
+        {"gate level above 0 dB", 5, 12.0, 0},
+        {"gate level below -80 dB", 5, -95.0, 80},
+        {"threshold above 0 dB", 10, 20.0, 0},
+        {"threshold below -80 dB", 10, -90.0, 0x8000 | 800},
+        {"threshold inside", 10, -12.5, 0x8000 | 125},
+        {"ratio below 1", 12, 0.5, 10},
+        {"ratio above 41", 12, 60.0, 410},
+        {"high-pass below 19.6 Hz", 20, 5.0, 0x80C4},
+        {"low-pass above 20.6 kHz", 21, 30000.0, 20600},
+        {"eq gain above 12 dB", 23, 15.0, 620},
+        {"q below 0.6", 24, 0.1, 60},
+        {"level above +10 dB", 15, 14.0, 1300},
+        {"pan past hard right", 2, 150.0, 200},
+        {"choice unit converts its values as they are", 8, 16.0, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(display_to_raw_clamped(c.unit, c.display), c.raw);
+    }
+}
+
 // raw -> display -> raw gives the same word over every unit's range.
 TEST(Conversion, RoundTripsEveryRawWordInRange) {
     struct Range {

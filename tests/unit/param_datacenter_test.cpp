@@ -24,7 +24,11 @@ protected:
         ui_hooks().notify_param = [this](uint16_t id, uint16_t) { notified.push_back(id); };
     }
     void TearDown() override { ui_hooks_reset(); }
-    static void given(ParamId id, uint16_t v) { dc_receive_value(id, v); }
+    // A write still on its way would keep the report out: the mixer has echoed it by now.
+    static void given(ParamId id, uint16_t v) {
+        dc_ack_write(id, dc_get(id));
+        dc_receive_value(id, v);
+    }
 
     std::vector<uint16_t> notified;
 };
@@ -60,9 +64,9 @@ TEST_F(ParamDatacenterTest, NudgeWritesOnlyAChange) {
     EXPECT_TRUE(dc_send_pending(gain));
 
     notified.clear();
-    given(gain, 63);
+    given(gain, 60);
     dc_clear_pending();
-    param_nudge(gain, 1, 0); // already at the top of its table
+    param_nudge(gain, 1, 0); // already at the top of its range
     EXPECT_TRUE(notified.empty());
     EXPECT_FALSE(dc_send_pending(gain));
     param_nudge(PARAM_COUNT, 1, 0); // beyond the last id: nothing at all

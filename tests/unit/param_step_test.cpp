@@ -16,7 +16,7 @@ TEST(StepTables, SizesAndEnds) {
         double first, last;
     };
     const Case cases[] = {
-        {3, 64, 0, 63},         {10, 161, -80, 0},      {12, 28, 1.0, 20.0},    {15, 61, -120, 10},
+        {3, 61, 0, 60},         {10, 161, -80, 0},      {12, 28, 1.0, 20.0},    {15, 61, -120, 10},
         {16, 61, -120, 10},     {20, 237, 19.6, 20000}, {21, 237, 19.7, 20600}, {22, 236, 19.7, 20000},
         {25, 236, 19.7, 20000}, {23, 241, -12, 12},     {26, 241, -12, 12},     {24, 67, 0.6, 28.076},
         {27, 67, 0.6, 28.076},
@@ -126,8 +126,9 @@ TEST(ParamStep, TableUnits) {
         {"switch direction 0 counts as up", GATE_ON, 0, 0, 0, 0, 1},
         {"switch down", GATE_ON, 1, -1, 0, 0, 0},
         {"gain up", GAIN, 30, 1, 0, 0, 31},
-        {"gain table runs to 63", GAIN, 60, 1, 0, 0, 61},
-        {"gain at the top", GAIN, 63, 1, 0, 0, 63},
+        {"gain stops at the preamp's 60", GAIN, 60, 1, 0, 0, 60},
+        {"gain one below the top", GAIN, 59, 1, 0, 0, 60},
+        {"gain above the range comes back inside", GAIN, 63, -1, 0, 0, 59},
         {"gain at the bottom", GAIN, 0, -1, 0, 0, 0},
         {"threshold from the bottom", THRESH, NEG | 800, 1, 0, 0, NEG | 795},
         {"threshold snaps to the nearest half dB first", THRESH, NEG | 123, 1, 0, 0, NEG | 120},

@@ -271,6 +271,42 @@ TEST_F(TextEntry, EnterCommitsWithCarriageReturnsRemoved) {
     EXPECT_TRUE(text_entry_catcher()->isHidden());
 }
 
+TEST_F(TextEntry, SecretShowsDotsAndLeavesNothingBehind) {
+    for (bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "committed" : "cancelled");
+        got = Delivered{};
+        open(TEXT_ENTRY_SECRET, "");
+        EXPECT_EQ(edit()->echoMode(), QLineEdit::Password);
+        key(Qt::Key_S, "s");
+        key(Qt::Key_3, "3");
+        EXPECT_EQ(edit()->displayText().size(), 2);
+        EXPECT_FALSE(edit()->displayText().contains(QLatin1Char('s'))) << "dots, not the characters";
+        if (commit)
+            key(Qt::Key_Return);
+        else
+            key(Qt::Key_Escape);
+        EXPECT_EQ(got.calls, commit ? 1 : 0);
+        if (commit) EXPECT_EQ(got.text, "s3");
+        EXPECT_EQ(edit()->text(), "") << "the secret is wiped from the box";
+        EXPECT_FALSE(edit()->isUndoAvailable());
+        // The next, ordinary entry shows its text again.
+        open(0, "CH1");
+        EXPECT_EQ(edit()->echoMode(), QLineEdit::Normal);
+        EXPECT_EQ(edit()->displayText(), "CH1");
+        text_entry_cancel();
+    }
+}
+
+TEST_F(TextEntry, CancelForClosesOnlyTheRequestersOwnEntry) {
+    int mine = 0, other = 0;
+    text_entry_open([](QWidget*, uint16_t, uint8_t, void*, const char*) {}, nullptr, field, 0, 0, &other,
+                    "x");
+    text_entry_cancel_for(&mine);
+    EXPECT_TRUE(text_entry_active());
+    text_entry_cancel_for(&other);
+    EXPECT_FALSE(text_entry_active());
+}
+
 TEST_F(TextEntry, EmptyTextIsDeliveredOnlyWhenAllowed) {
     open(0);
     edit()->clear();

@@ -114,10 +114,23 @@ bool ensure_init() {
     return true;
 }
 
+void wipe(char* p, size_t n) {
+    volatile char* v = p;
+    for (size_t i = 0; i < n; ++i) v[i] = 0;
+}
+
 void close_entry() {
     host_edit_hide();
+    if (g.flags & TEXT_ENTRY_SECRET) {
+        // setText also drops the edit box's undo history, which would still hold the secret.
+        if (HostEdit* edit = host_edit()) {
+            edit->setText(QString());
+            edit->setEchoMode(QLineEdit::Normal);
+        }
+    }
     if (g.catcher) g.catcher->hide();
     g.done_cb = nullptr;
+    g.flags = 0;
     g.active = false;
 }
 
@@ -147,6 +160,8 @@ void text_entry_open(TextEntryDoneCb done_cb, const QRect* area, QWidget* target
         r = *area;
     else if (target)
         r = QRect(target->mapTo(screen, QPoint(0, 0)), target->size());
+    if (HostEdit* edit = host_edit())
+        edit->setEchoMode(flags & TEXT_ENTRY_SECRET ? QLineEdit::Password : QLineEdit::Normal);
     host_edit_show(r.x(), r.y(), r.width(), r.height(), initial_text);
     g.done_cb = std::move(done_cb);
     g.target = target;
@@ -168,10 +183,18 @@ void text_entry_commit() {
     close_entry();
     if (cb && target && (!text.empty() || (flags & TEXT_ENTRY_ALLOW_EMPTY)))
         cb(target, tag, uint8_t(flags & 0xFF), user, text.c_str());
+    if (flags & TEXT_ENTRY_SECRET) {
+        wipe(buf, sizeof buf);
+        wipe(text.data(), text.size());
+    }
 }
 
 void text_entry_cancel() {
     close_entry();
+}
+
+void text_entry_cancel_for(const void* user) {
+    if (g.active && g.user == user) close_entry();
 }
 
 bool text_entry_active() {

@@ -14,6 +14,9 @@ class QWidget;
 // low byte = `kind` handed back to the callback.
 inline constexpr uint16_t TEXT_ENTRY_TAP_COMMITS = 0x8000;
 inline constexpr uint16_t TEXT_ENTRY_ALLOW_EMPTY = 0x4000;
+// Bit 13: a secret (password, key): typed characters show as dots, nothing can be copied out, and
+// the typed text is wiped from the edit box and the entry's buffers when the entry closes.
+inline constexpr uint16_t TEXT_ENTRY_SECRET = 0x2000;
 
 using TextEntryDoneCb =
     std::function<void(QWidget* target, uint16_t tag, uint8_t kind, void* user, const char* text)>;
@@ -27,6 +30,9 @@ void text_entry_open(TextEntryDoneCb done_cb, const QRect* area, QWidget* target
 void text_entry_commit();
 // Closes without calling the requester.
 void text_entry_cancel();
+// Closes without calling the requester, only when the open entry was opened with this user
+// pointer (a page cancels its own entry when it hides, never another page's).
+void text_entry_cancel_for(const void* user);
 bool text_entry_active();
 
 // Shows the edit icon at the right end of area (or of parent's rectangle), at its top. on_screen:

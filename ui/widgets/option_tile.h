@@ -11,6 +11,8 @@ inline constexpr int OPTION_TILE_TEXT_MAX = 15;
 
 class OptionTile : public QWidget {
     Q_OBJECT
+    // The properties let a radio group check the tile like a button.
+    Q_PROPERTY(bool checked READ isChecked WRITE setChecked)
 public:
     explicit OptionTile(QWidget* parent = nullptr);
     static constexpr int kind() { return OPTION_TILE_KIND; }

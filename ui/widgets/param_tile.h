@@ -15,6 +15,9 @@ QString widget_truncate(const QString& s, int max_chars);
 
 class ParamTile : public QWidget {
     Q_OBJECT
+    // The properties let a radio group check the tile like a button.
+    Q_PROPERTY(bool checked READ isChecked WRITE setChecked)
+    Q_PROPERTY(bool checkable READ isCheckable WRITE setCheckable)
 public:
     explicit ParamTile(QWidget* parent = nullptr);
     static constexpr int kind() { return PARAM_TILE_KIND; }
@@ -35,6 +38,7 @@ public:
     QString imagePath() const { return image_path_; }
     void setTitleColor(QColor c);
     void setCheckable(bool on) { checkable_ = on; }
+    bool isCheckable() const { return checkable_; }
     void setChecked(bool on);
     bool isChecked() const { return checked_; }
     bool isPressed() const { return pressed_; }

@@ -7,6 +7,9 @@
 
 class TitleTile : public QWidget {
     Q_OBJECT
+    // The properties let a radio group check the tile like a button.
+    Q_PROPERTY(bool checked READ isChecked WRITE setChecked)
+    Q_PROPERTY(bool checkable READ isCheckable WRITE setCheckable)
 public:
     explicit TitleTile(QWidget* parent = nullptr);
 
@@ -15,6 +18,7 @@ public:
     QString title() const;
     QString value() const;
     void setCheckable(bool on) { checkable_ = on; }
+    bool isCheckable() const { return checkable_; }
     void setChecked(bool on);
     bool isChecked() const { return checked_; }
     bool isPressed() const { return pressed_; }
