@@ -127,6 +127,9 @@ bool dc_send_any();
 bool dc_read_any();
 bool dc_send_pending(ParamId id);
 bool dc_read_pending(ParamId id);
+// The id's last write went out on every try without an acknowledgement (until it is written
+// again or a late acknowledgement arrives).
+bool dc_write_given_up(ParamId id);
 RetryState dc_send_state(ParamId id);
 RetryState dc_read_state(ParamId id);
 bool dc_meters_excluded(); // no_spectrum_sync, screen lock or a pending scene call

@@ -59,6 +59,9 @@ struct Unconfirmed {
     uint32_t pending[DC_WORDS];
     uint8_t wait[DC_COUNT];
     bool any;
+    // Ids whose last write went out four times without an acknowledgement; kept until the id is
+    // written again or a late acknowledgement arrives (dc_write_given_up).
+    uint32_t gave_up[DC_WORDS];
 };
 Unconfirmed g_unconfirmed;
 
@@ -68,6 +71,7 @@ void unconfirmed_drop(ParamId id) {
 
 void unconfirmed_add(ParamId id) {
     g_unconfirmed.pending[id / 32] |= bit_of(id);
+    g_unconfirmed.gave_up[id / 32] |= bit_of(id);
     g_unconfirmed.wait[id] = RETRY_GAP;
     g_unconfirmed.any = true;
 }
@@ -185,14 +189,20 @@ void dc_queue_arm(ParamQueue& q, ParamId id) {
     bit_set(q, id);
     retry_arm(q.state[id]);
     q.any = true;
-    if (&q == &dc_state.send) unconfirmed_drop(id); // a fresh write starts its own tries
+    if (&q == &dc_state.send) { // a fresh write starts its own tries
+        unconfirmed_drop(id);
+        g_unconfirmed.gave_up[id / 32] &= ~bit_of(id);
+    }
 }
 
 void dc_queue_ack(ParamQueue& q, ParamId id) {
     if (!valid(id)) return;
     bit_clear(q, id);
     retry_ack(q.state[id]);
-    if (&q == &dc_state.send) unconfirmed_drop(id);
+    if (&q == &dc_state.send) {
+        unconfirmed_drop(id);
+        g_unconfirmed.gave_up[id / 32] &= ~bit_of(id);
+    }
 }
 
 void dc_name_arm(NameQueue& q, int bit) {
@@ -365,6 +375,9 @@ bool dc_read_any() {
 }
 bool dc_send_pending(ParamId id) {
     return valid(id) && bit_test(dc_state.send, id);
+}
+bool dc_write_given_up(ParamId id) {
+    return valid(id) && (g_unconfirmed.gave_up[id / 32] & bit_of(id)) != 0;
 }
 bool dc_read_pending(ParamId id) {
     return valid(id) && bit_test(dc_state.read, id);

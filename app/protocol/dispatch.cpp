@@ -384,6 +384,7 @@ void link_poll() {
         dc_strip_name_set_pass();
     }
     strip_name_refresh_poll(now);
+    text_cmd_poll(now);
     env_call(g_env.panel_poll);
     env_call(g_env.media_poll);
 }

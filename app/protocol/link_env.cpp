@@ -1,10 +1,10 @@
 #include "app/protocol/link_env.h"
 
+#include "app/protocol/channel_copy.h"
 #include "app/protocol/datacenter.h"
 #include "app/protocol/dispatch.h"
 #include "app/protocol/media_client.h"
 #include "app/protocol/panel.h"
-#include "app/protocol/ui_hooks.h"
 
 void link_env_install() {
     DispatchEnv& d = dispatch_env();
@@ -24,5 +24,5 @@ void link_env_install() {
     e.panel_param = panel_param;
     e.panel_fader_store = panel_fader_store;
     e.read_finished = panel_read_finished;
-    e.send_drained = [] { ui_hook_call(ui_hooks().copy_busy_clear); };
+    e.send_drained = channel_copy_send_drained;
 }

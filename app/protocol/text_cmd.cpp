@@ -1,9 +1,13 @@
 #include "app/protocol/text_cmd.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/config.h"
 #include "app/model/lang.h"
@@ -11,6 +15,7 @@
 #include "app/protocol/link_frame.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
+#include "platform/qt/host_services.h"
 
 namespace {
 
@@ -20,6 +25,15 @@ constexpr uint16_t PARAM_LOCK = 5291;
 constexpr uint16_t PARAM_FACTORY_RESET = 55;
 
 bool g_scene_keys_locked = false;
+
+// A settings block sent and not yet echoed.
+struct PendingSet {
+    std::vector<std::string> keys;
+    uint32_t sent_at;
+};
+std::deque<PendingSet> g_pending;
+// Blocks kept waiting at most; an operator pressing OK again and again drops the oldest.
+constexpr size_t PENDING_MAX = 8;
 
 bool blank(char c) {
     return c == ' ' || c == '\t';
@@ -53,6 +67,56 @@ bool one_line(std::initializer_list<const char*> values) {
     for (const char* v : values)
         if (!v || std::strpbrk(v, "\r\n")) return false;
     return true;
+}
+
+using TextLine = std::pair<const char*, const char*>;
+
+// A settings block of "KEY=value\n" lines, sent and then waiting for its echo.
+bool send_settings(std::initializer_list<TextLine> lines, std::string* refused_key) {
+    std::string text;
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : lines) {
+        if (!one_line({value})) {
+            if (refused_key) *refused_key = key;
+            return false;
+        }
+        text = text + key + "=" + value + "\n";
+        keys.emplace_back(key);
+    }
+    if (refused_key) refused_key->clear();
+    if (!text_set(text.c_str())) return false;
+    if (g_pending.size() >= PENDING_MAX) g_pending.pop_front();
+    g_pending.push_back({std::move(keys), tick_ms()});
+    return true;
+}
+
+void saved_notice(const std::vector<std::string>& refused, bool answered) {
+    ui_hook_call(ui_hooks().network_saved_notice, refused, answered);
+}
+
+// An echo of a settings block: which of the keys sent did the mixer leave out?
+void settings_echoed(const KvReader& echo) {
+    std::vector<std::string> echoed;
+    KvReader r = echo;
+    char key[KV_KEY_SIZE];
+    char value[TEXT_SET_MAX + 1]; // a long key (in UTF-8) must still count as echoed
+    while (kv_next(r, key, sizeof key, value, sizeof value)) echoed.emplace_back(key);
+    auto has = [](const std::vector<std::string>& v, const std::string& k) {
+        return std::find(v.begin(), v.end(), k) != v.end();
+    };
+    for (auto it = g_pending.begin(); it != g_pending.end(); ++it) {
+        bool shares = false;
+        for (const std::string& k : echoed) shares = shares || has(it->keys, k);
+        if (!shares) continue;
+        std::vector<std::string> refused;
+        for (const std::string& k : it->keys)
+            if (!has(echoed, k)) refused.push_back(k);
+        g_pending.erase(it);
+        saved_notice(refused, true);
+        return;
+    }
+    // An echo of nothing the console is waiting for (a late or repeated answer): the mixer saved it.
+    saved_notice({}, true);
 }
 
 void toast(const char* source_text, uint16_t color, uint32_t ms) {
@@ -140,7 +204,7 @@ bool text_set(const char* text) {
 
 void network_query() {
     text_query("ETH_DHCP=\nETH_IP=\nETH_NETMASK=\nETH_GATEWAY=\nETH_DNS=\n");
-    text_query("AP_SSID=\nAP_KEY=\nSTA_SSID=\nSTA_KEY=\nAPIP=\nDOMAIN=\n");
+    text_query("AP_SSID=\nSTA_SSID=\nAPIP=\nDOMAIN=\n");
     text_query("WIFI_MODE=\nWIFI_DHCP=\nWIFI_IP=\nWIFI_NETMASK=\nWIFI_GATEWAY=\nWIFI_DNS=\nWIFI_STATE=\n");
 }
 
@@ -161,17 +225,40 @@ void text_query_system() {
 }
 
 bool text_set_wired(const char* dhcp, const char* ip, const char* netmask, const char* gateway,
-                    const char* dns) {
-    if (!one_line({dhcp, ip, netmask, gateway, dns})) return false;
-    const std::string text = std::string("ETH_DHCP=") + dhcp + "\nETH_IP=" + ip + "\nETH_NETMASK=" + netmask +
-                             "\nETH_GATEWAY=" + gateway + "\nETH_DNS=" + dns + "\n";
-    return text_set(text.c_str());
+                    const char* dns, std::string* refused_key) {
+    return send_settings({{"ETH_DHCP", dhcp},
+                          {"ETH_IP", ip},
+                          {"ETH_NETMASK", netmask},
+                          {"ETH_GATEWAY", gateway},
+                          {"ETH_DNS", dns}},
+                         refused_key);
 }
 
-bool text_set_station(const char* ssid, const char* key) {
-    if (!one_line({ssid, key})) return false;
-    const std::string text = std::string("WIFI_MODE=sta\nSTA_SSID=") + ssid + "\nSTA_KEY=" + key + "\n";
-    return text_set(text.c_str());
+bool text_set_station(const char* ssid, const char* key, std::string* refused_key) {
+    return send_settings({{"WIFI_MODE", "sta"}, {"STA_SSID", ssid}, {"STA_KEY", key}}, refused_key);
+}
+
+bool text_set_access_point(const char* ssid, const char* key, std::string* refused_key) {
+    return send_settings({{"WIFI_MODE", "ap"}, {"AP_SSID", ssid}, {"AP_KEY", key}}, refused_key);
+}
+
+bool text_set_station_address(const char* dhcp, const char* ip, const char* netmask, const char* gateway,
+                              const char* dns, std::string* refused_key) {
+    return send_settings({{"WIFI_MODE", "sta"},
+                          {"WIFI_DHCP", dhcp},
+                          {"WIFI_IP", ip},
+                          {"WIFI_NETMASK", netmask},
+                          {"WIFI_GATEWAY", gateway},
+                          {"WIFI_DNS", dns}},
+                         refused_key);
+}
+
+void text_cmd_poll(uint32_t now) {
+    while (!g_pending.empty() && now - g_pending.front().sent_at >= TEXT_ECHO_TIMEOUT_MS) {
+        const std::vector<std::string> keys = std::move(g_pending.front().keys);
+        g_pending.pop_front();
+        saved_notice(keys, false);
+    }
 }
 
 bool text_change_password(const char* old_pwd, const char* new_pwd) {
@@ -225,7 +312,7 @@ void text_set_answer(const char* block) {
     char cmd[KV_VALUE_SIZE];
     if (!kv_find(r, "CMD", cmd, sizeof cmd)) {
         // The answer to a name change is not a network change.
-        if (block && std::strncmp(block, "DEVNAME", 7) != 0) ui_hook_call(ui_hooks().network_saved_notice);
+        if (block && std::strncmp(block, "DEVNAME", 7) != 0) settings_echoed(r);
         return;
     }
     if (std::strcmp(cmd, "CHGPWD") == 0) {
@@ -262,4 +349,5 @@ void scene_keys_set_locked(bool locked) {
 
 void text_cmd_reset() {
     g_scene_keys_locked = false;
+    g_pending.clear();
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Longest block CMD_TEXT_SET carries; longer blocks are not sent.
 inline constexpr size_t TEXT_SET_MAX = 249;
@@ -40,7 +41,8 @@ bool text_set(const char* text);
 void text_answer(const char* block);
 void text_set_answer(const char* block);
 
-// The three network queries (wired, access point and station, wireless), in this order.
+// The three network queries (wired, access point and station, wireless), in this order. The keys
+// themselves are never asked for: the console neither shows nor keeps them.
 void network_query();
 // One CMD_PARAM_WRITE pair sent at once, outside the datacenter's queue.
 void param_write_now(uint16_t id, uint16_t value);
@@ -49,19 +51,39 @@ void param_write_now(uint16_t id, uint16_t value);
 // line break, so an operator's text can never add a line (a command) to the block ---
 bool text_set_device_name(const char* name); // "DEVNAME=%s"
 void text_query_system();                    // DEVNAME, FW_VER, FW_BUILD
-bool text_set_wired(const char* dhcp, const char* ip, const char* netmask, const char* gateway,
-                    const char* dns);
-bool text_set_station(const char* ssid, const char* key); // WIFI_MODE=sta, STA_SSID, STA_KEY
 bool text_change_password(const char* old_pwd, const char* new_pwd);
 // Locks ("ON") or unlocks ("OFF") the device; then asks for the lock parameter 5291.
 bool text_set_lock(const char* pwd, bool lock);
 // Factory reset: parameter 55 written at once with cfg::FACTORY_RESET_MAGIC.
 void factory_reset_send();
 
+// --- network settings: one block per section. When a block is not sent, *refused_key names the
+// key whose value holds a line break, or is empty when the block is longer than TEXT_SET_MAX.
+// A sent block waits for the mixer's echo (below). ---
+// "ETH_DHCP=..\nETH_IP=..\nETH_NETMASK=..\nETH_GATEWAY=..\nETH_DNS=..\n"
+bool text_set_wired(const char* dhcp, const char* ip, const char* netmask, const char* gateway,
+                    const char* dns, std::string* refused_key = nullptr);
+// "WIFI_MODE=sta\nSTA_SSID=..\nSTA_KEY=..\n": join a network as a station.
+bool text_set_station(const char* ssid, const char* key, std::string* refused_key = nullptr);
+// "WIFI_MODE=ap\nAP_SSID=..\nAP_KEY=..\n"
+bool text_set_access_point(const char* ssid, const char* key, std::string* refused_key = nullptr);
+// "WIFI_MODE=sta\nWIFI_DHCP=..\nWIFI_IP=..\nWIFI_NETMASK=..\nWIFI_GATEWAY=..\nWIFI_DNS=..\n"
+bool text_set_station_address(const char* dhcp, const char* ip, const char* netmask, const char* gateway,
+                              const char* dns, std::string* refused_key = nullptr);
+
+// The mixer echoes the lines of a settings block it accepted and leaves out the ones it refused
+// (nothing at all when it refused every line). Each echo is matched with the oldest block still
+// waiting that shares a key with it; network_saved_notice then gets that block's keys missing
+// from the echo. A block without an echo after TEXT_ECHO_TIMEOUT_MS is reported with all its
+// keys and answered = false.
+inline constexpr uint32_t TEXT_ECHO_TIMEOUT_MS = 3000;
+// Expires blocks that waited too long (link_poll, every poll).
+void text_cmd_poll(uint32_t now);
+
 // Whether the panel's scene keys are locked, as last reported by SCENEKEYLOCK ("1" or "ON" in
 // any case mean locked). Read by the panel's key handler.
 bool scene_keys_locked();
 void scene_keys_set_locked(bool locked);
 
-// Back to the start state (scene keys unlocked).
+// Back to the start state (scene keys unlocked, no block waiting for its echo).
 void text_cmd_reset();

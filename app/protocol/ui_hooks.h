@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct UiHooks {
     // Page notifications, delivered deep to every shown page below the home page.
@@ -26,13 +27,14 @@ struct UiHooks {
     // Device text answers: the system page (device name, firmware version), the network page
     // (one KEY=value of its settings per call; also receives CMD lines of get answers), the
     // password and factory-reset dialogs (closed after a successful answer) and the notice that
-    // the network settings were saved.
+    // network settings were saved: `refused` holds the keys of the block the mixer did not take
+    // (empty: all saved); answered is false when the mixer did not answer at all.
     std::function<void(const std::string& name)> system_page_set_device_name;
     std::function<void(const std::string& version)> system_page_set_firmware;
     std::function<void(const std::string& key, const std::string& value)> network_page_apply_key;
     std::function<void()> password_dialog_close;
     std::function<void()> factory_reset_dialog_close;
-    std::function<void()> network_saved_notice;
+    std::function<void(const std::vector<std::string>& refused, bool answered)> network_saved_notice;
 
     // Received-frame notifications (dispatcher). When home_page_exists is empty the core acts as
     // if the home page were there (a console without a screen still completes its reads).
@@ -43,7 +45,7 @@ struct UiHooks {
     std::function<void()> lock_screen_show;
     std::function<void()> lock_screen_close;
     std::function<void(uint16_t volume)> headphone_popup_show;
-    // The Wi-Fi list frame: `count` networks in `size` bytes of list data.
+    // The Wi-Fi list frame: `count` networks in `size` bytes of list data (wifi_list_parse).
     std::function<void(const uint8_t* data, size_t size, int count)> wifi_list;
 
     // Number of channel icons the resources hold (strip icon numbers at or above it read as 0).
@@ -65,8 +67,6 @@ struct UiHooks {
     std::function<void(bool call, int scene, std::function<void()> confirmed)> scene_confirm;
     // The layer page's next-bank action (the panel's layer key).
     std::function<void()> layer_page_next_bank;
-    // The send queue drained: the copy page clears its busy flag.
-    std::function<void()> copy_busy_clear;
 };
 
 UiHooks& ui_hooks();

@@ -9,6 +9,7 @@
 #include "app/app_core.h"
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
+#include "app/protocol/channel_copy.h"
 #include "app/protocol/datacenter.h"
 #include "app/protocol/dispatch.h"
 #include "app/protocol/link_frame.h"
@@ -125,8 +126,9 @@ TEST_F(LinkEnv, LightsGoOutFromThePoll) {
 }
 
 TEST_F(LinkEnv, FullReadCompletionSetsTheModeAndADrainedQueueFreesTheCopyPage) {
-    int drained = 0;
-    ui_hooks().copy_busy_clear = [&] { ++drained; };
+    channel_copy_reset();
+    ASSERT_FALSE(channel_copy(STRIP_INPUT, 0, {1}).written.empty());
+    ASSERT_TRUE(channel_copy_busy());
     dc_set_silent(PANEL_MODE_PARAM, 1);
     dc_request_params();
     dc_check_completion();
@@ -136,7 +138,7 @@ TEST_F(LinkEnv, FullReadCompletionSetsTheModeAndADrainedQueueFreesTheCopyPage) {
     EXPECT_TRUE(dc_read_finished());
     EXPECT_EQ(panel_mode, 1);
     EXPECT_TRUE(panel_led_get(57));
-    EXPECT_EQ(drained, 1) << "the send queue emptied";
+    EXPECT_FALSE(channel_copy_busy()) << "the send queue emptied";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "app/protocol/link_frame.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
+#include "platform/qt/host_services.h"
 #include "tests/support/sent_frames.h"
 
 namespace {
@@ -100,7 +102,11 @@ protected:
         };
         h.password_dialog_close = [this] { calls_.push_back("close password"); };
         h.factory_reset_dialog_close = [this] { calls_.push_back("close reset"); };
-        h.network_saved_notice = [this] { calls_.push_back("saved"); };
+        h.network_saved_notice = [this](const std::vector<std::string>& refused, bool answered) {
+            std::string c = answered ? "saved" : "no answer";
+            for (const std::string& k : refused) c += " -" + k;
+            calls_.push_back(c);
+        };
     }
     void TearDown() override {
         ui_hooks_reset();
@@ -132,7 +138,7 @@ TEST_F(TextCmd, QueriesGoOutUnchanged) {
               (std::vector<std::string>{
                   "LAYER=",
                   "ETH_DHCP=\nETH_IP=\nETH_NETMASK=\nETH_GATEWAY=\nETH_DNS=\n",
-                  "AP_SSID=\nAP_KEY=\nSTA_SSID=\nSTA_KEY=\nAPIP=\nDOMAIN=\n",
+                  "AP_SSID=\nSTA_SSID=\nAPIP=\nDOMAIN=\n",
                   "WIFI_MODE=\nWIFI_DHCP=\nWIFI_IP=\nWIFI_NETMASK=\nWIFI_GATEWAY=\nWIFI_DNS=\nWIFI_STATE=\n",
                   "DEVNAME=\nFW_VER=\nFW_BUILD=",
               }));
@@ -155,6 +161,8 @@ TEST_F(TextCmd, PageRequestsSendTheirBlocks) {
     EXPECT_TRUE(text_set_device_name("Stage A"));
     EXPECT_TRUE(text_set_wired("0", "10.0.0.2", "255.255.255.0", "10.0.0.1", "10.0.0.1"));
     EXPECT_TRUE(text_set_station("hall", "k3y"));
+    EXPECT_TRUE(text_set_access_point("Stage AP", "12345678"));
+    EXPECT_TRUE(text_set_station_address("off", "10.1.0.5", "255.255.0.0", "10.1.0.1", "8.8.4.4"));
     EXPECT_TRUE(text_change_password("old", "new"));
     EXPECT_FALSE(dc_read_pending(5291));
     EXPECT_TRUE(text_set_lock("pw", true));
@@ -166,6 +174,10 @@ TEST_F(TextCmd, PageRequestsSendTheirBlocks) {
                   "ETH_DHCP=0\nETH_IP=10.0.0.2\nETH_NETMASK=255.255.255.0\nETH_GATEWAY=10.0.0.1\n"
                   "ETH_DNS=10.0.0.1\n",
                   "WIFI_MODE=sta\nSTA_SSID=hall\nSTA_KEY=k3y\n",
+                  "WIFI_MODE=ap\nAP_SSID=Stage AP\nAP_KEY=12345678\n",
+                  "WIFI_MODE=sta\nWIFI_DHCP=off\nWIFI_IP=10.1.0.5\nWIFI_NETMASK=255.255.0.0\nWIFI_GATEWAY=10."
+                  "1.0.1\n"
+                  "WIFI_DNS=8.8.4.4\n",
                   "CMD=CHGPWD\nPWD=old\nNEWPWD=new",
                   "CMD=CHGLOCK\nPWD=pw\nLOCK=ON",
                   "CMD=CHGLOCK\nPWD=pw\nLOCK=OFF",
@@ -175,13 +187,68 @@ TEST_F(TextCmd, PageRequestsSendTheirBlocks) {
 // A typed value can never smuggle a line (a key or a command) into the block.
 TEST_F(TextCmd, ValuesWithLineBreaksAreRefused) {
     EXPECT_FALSE(text_set_device_name("x\nCMD=RESET"));
-    EXPECT_FALSE(text_set_wired("0", "1.2.3.4\r", "m", "g", "d"));
-    EXPECT_FALSE(text_set_station("ssid\nWIFI_MODE=ap", "k"));
     EXPECT_FALSE(text_change_password("old", "new\nLOCK=OFF"));
     EXPECT_FALSE(text_set_lock("pw\n", true));
     EXPECT_FALSE(text_set_device_name(nullptr));
+    // The settings blocks name the key they refused, so the page can say which field it was.
+    struct Row {
+        const char* name;
+        std::function<bool(std::string*)> send;
+        const char* refused;
+    } rows[] = {
+        {"wired address", [](std::string* k) { return text_set_wired("off", "1.2.3.4\r", "m", "g", "d", k); },
+         "ETH_IP"},
+        {"station ssid", [](std::string* k) { return text_set_station("ssid\nWIFI_MODE=ap", "k", k); },
+         "STA_SSID"},
+        {"access point key", [](std::string* k) { return text_set_access_point("ap", "12345678\n", k); },
+         "AP_KEY"},
+        {"station dns",
+         [](std::string* k) { return text_set_station_address("on", "a", "b", "c", "8.8.8.8\nX=1", k); },
+         "WIFI_DNS"},
+        {"too long for one block",
+         [](std::string* k) { return text_set_access_point(std::string(240, 's').c_str(), "12345678", k); },
+         ""},
+    };
+    for (const Row& r : rows) {
+        std::string key = "unset";
+        EXPECT_FALSE(r.send(&key)) << r.name;
+        EXPECT_EQ(key, r.refused) << r.name;
+    }
     EXPECT_EQ(sent_->size(), 0u);
     EXPECT_FALSE(dc_read_pending(5291));
+    FakeTick clock;
+    clock.advance(TEXT_ECHO_TIMEOUT_MS);
+    text_cmd_poll(tick_ms());
+    EXPECT_TRUE(calls_.empty()) << "a block never sent waits for no echo";
+}
+
+// The mixer echoes only the lines it took: the notice names the ones it left out.
+TEST_F(TextCmd, EchoesAreComparedWithTheKeysSent) {
+    FakeTick clock;
+    ASSERT_TRUE(text_set_wired("off", "10.0.0.2", "255.255.255.0", "10.0.0.1", "8.8.8.8"));
+    ASSERT_TRUE(text_set_access_point("", "12345678"));
+    // Answers arrive in order; the access point's echo lacks the empty name.
+    text_set_answer("ETH_DHCP=off\nETH_IP=10.0.0.2\nETH_NETMASK=255.255.255.0\nETH_GATEWAY=10.0.0.1\n"
+                    "ETH_DNS=8.8.8.8\n");
+    text_set_answer("WIFI_MODE=ap\nAP_KEY=12345678\n");
+    EXPECT_EQ(calls_, (std::vector<std::string>{"saved", "saved -AP_SSID"}));
+
+    calls_.clear();
+    ASSERT_TRUE(text_set_station_address("off", "10.1.0.5", "255.255.0.0", "10.1.0.1", "8.8.4.4"));
+    clock.advance(TEXT_ECHO_TIMEOUT_MS - 1);
+    text_cmd_poll(tick_ms());
+    EXPECT_TRUE(calls_.empty());
+    clock.advance(1);
+    text_cmd_poll(tick_ms());
+    EXPECT_EQ(calls_, (std::vector<std::string>{"no answer -WIFI_MODE -WIFI_DHCP -WIFI_IP -WIFI_NETMASK "
+                                                "-WIFI_GATEWAY -WIFI_DNS"}))
+        << "a mixer that refused every line sends nothing";
+    text_cmd_poll(tick_ms());
+    EXPECT_EQ(calls_.size(), 1u);
+
+    calls_.clear();
+    text_set_answer("ETH_IP=10.0.0.9\n");
+    EXPECT_EQ(calls_, (std::vector<std::string>{"saved"})) << "an echo nobody waits for";
 }
 
 TEST_F(TextCmd, AnswersReachTheirPages) {
