@@ -2,13 +2,13 @@
 // with acknowledgement and retry, the scene one-shots and full-read completion.
 #include <cstring>
 
-#include "app/app_core.h"
-#include "app/log.h"
+#include "app/base/log.h"
 #include "app/model/param_ids.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
 #include "app/protocol/dc_state.h"
 #include "app/protocol/link_frame.h"
+#include "app/protocol/link_state.h"
 #include "app/protocol/text_cmd.h"
 #include "app/protocol/transport.h"
 

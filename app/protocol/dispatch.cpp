@@ -3,17 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/app_core.h"
-#include "app/cmdline.h"
-#include "app/config.h"
-#include "app/log.h"
+#include "app/base/config.h"
+#include "app/base/log.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
 #include "app/protocol/link_frame.h"
+#include "app/protocol/link_state.h"
 #include "app/protocol/text_cmd.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 
 namespace {
 

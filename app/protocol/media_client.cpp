@@ -4,8 +4,8 @@
 #include <new>
 #include <string>
 
-#include "app/log.h"
-#include "platform/qt/host_services.h"
+#include "app/base/log.h"
+#include "platform/posix/host_services.h"
 
 namespace {
 
@@ -166,7 +166,8 @@ bool add_folder(bool as_first) {
 bool report_file() {
     MediaState& m = *g_media;
     ++m.file_count;
-    raise(m.callbacks.on_file_found, m.current, m.rec_name, id_value(m.rec_id), m.rec_next_item, m.first_in_folder);
+    raise(m.callbacks.on_file_found, m.current, m.rec_name, id_value(m.rec_id), m.rec_next_item,
+          m.first_in_folder);
     if (!m.current) return false;
     m.first_in_folder = false;
     return true;
@@ -320,8 +321,9 @@ void device_status(const uint8_t* p) {
     }
     m.repeat_one = (p[11] & 0x0F) == 8;
     if (m.source == 5 || m.source == 2)
-        raise(cb.on_track_status, static_cast<uint16_t>(p[5] | p[6] << 8), static_cast<uint16_t>(p[7] | p[8] << 8),
-              p[9], p[10], static_cast<uint8_t>(p[11] >> 4), m.repeat_one);
+        raise(cb.on_track_status, static_cast<uint16_t>(p[5] | p[6] << 8),
+              static_cast<uint16_t>(p[7] | p[8] << 8), p[9], p[10], static_cast<uint8_t>(p[11] >> 4),
+              m.repeat_one);
     raise(cb.on_status, p);
 }
 
@@ -365,14 +367,26 @@ void media_init() {
     g_media->node_count = leaked;
 }
 
-void media_set_callbacks(const MediaCallbacks& callbacks) { g_media->callbacks = callbacks; }
+void media_set_callbacks(const MediaCallbacks& callbacks) {
+    g_media->callbacks = callbacks;
+}
 
-const MediaState& media_state() { return *g_media; }
+const MediaState& media_state() {
+    return *g_media;
+}
 
 const char* media_source_name(int code) {
-    static const char* const names[] = {"none",   "sd card",   "u-disk",           "fm",
-                                        "linein", "unknown",   "bluetooth",        "linein to u-disk",
-                                        "linein to sd card",   "usb audio",        "spdif"};
+    static const char* const names[] = {"none",
+                                        "sd card",
+                                        "u-disk",
+                                        "fm",
+                                        "linein",
+                                        "unknown",
+                                        "bluetooth",
+                                        "linein to u-disk",
+                                        "linein to sd card",
+                                        "usb audio",
+                                        "spdif"};
     return code >= 0 && code <= 10 ? names[code] : "unknown";
 }
 
@@ -470,19 +484,43 @@ void media_scan_cancel() {
     if (g_media->current) scan_end(MEDIA_SCAN_CANCELLED);
 }
 
-bool media_scan_running() { return g_media->current != nullptr; }
+bool media_scan_running() {
+    return g_media->current != nullptr;
+}
 
-void media_play() { send_op(0xA0); }
-void media_pause() { send_op(0xA1); }
-void media_bt_play_pause() { send_op(0xA2); }
-void media_prev() { send_op(0xA4); }
-void media_next() { send_op(0xA6); }
-void media_source_stick() { send_op(0xA8); }
-void media_repeat() { send_op(0xAA); }
-void media_source_usb_audio() { send_op(0xB5); }
-void media_source_bluetooth() { send_op(0xC7); }
-void media_source_recorder() { send_op(0xC8); }
-void media_record() { send_op(0xE0); }
+void media_play() {
+    send_op(0xA0);
+}
+void media_pause() {
+    send_op(0xA1);
+}
+void media_bt_play_pause() {
+    send_op(0xA2);
+}
+void media_prev() {
+    send_op(0xA4);
+}
+void media_next() {
+    send_op(0xA6);
+}
+void media_source_stick() {
+    send_op(0xA8);
+}
+void media_repeat() {
+    send_op(0xAA);
+}
+void media_source_usb_audio() {
+    send_op(0xB5);
+}
+void media_source_bluetooth() {
+    send_op(0xC7);
+}
+void media_source_recorder() {
+    send_op(0xC8);
+}
+void media_record() {
+    send_op(0xE0);
+}
 
 void media_source_spdif(int n) {
     if (n < 0 || n > 2) return;

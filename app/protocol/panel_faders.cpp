@@ -1,10 +1,10 @@
 // Motor fader positions: the slot table, its pass with acknowledgement and retry, and which
 // parameter drives which slot.
-#include "app/app_core.h"
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
 #include "app/protocol/link_frame.h"
+#include "app/protocol/link_state.h"
 #include "app/protocol/panel.h"
 #include "app/protocol/panel_state.h"
 #include "app/protocol/transport.h"

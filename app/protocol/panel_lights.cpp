@@ -1,12 +1,12 @@
 // Key lights: the light table, what each light shows, the blinks and the light send timer.
 #include <functional>
 
-#include "app/app_core.h"
-#include "app/model/groups.h"
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/groups.h"
 #include "app/protocol/link_frame.h"
+#include "app/protocol/link_state.h"
 #include "app/protocol/panel.h"
 #include "app/protocol/panel_state.h"
 #include "app/protocol/transport.h"

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app_core.h"
-#include "app/config.h"
-#include "app/log.h"
+#include "app/base/config.h"
+#include "app/base/log.h"
 #include "app/protocol/link_frame.h"
+#include "app/protocol/link_state.h"
 #include "app/protocol/thread_queue.h"
 #include "app/protocol/transport_ops.h"
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 
 int32_t link_type = cfg::LINK_TYPE_DEFAULT;
 std::atomic<uint32_t> device_ip{0};

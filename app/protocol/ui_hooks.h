@@ -67,6 +67,10 @@ struct UiHooks {
     std::function<void(bool call, int scene, std::function<void()> confirmed)> scene_confirm;
     // The layer page's next-bank action (the panel's layer key).
     std::function<void()> layer_page_next_bank;
+    // The player page is the home page's current page (panel mode 1 leaves it usable).
+    std::function<bool()> player_is_current;
+    // Show / remove the full-screen touch blocker (panel modes 1 and 2).
+    std::function<void(bool on)> touch_block;
 };
 
 UiHooks& ui_hooks();
