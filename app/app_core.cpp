@@ -1,5 +1,6 @@
 #include "app/app_core.h"
 
+#include "app/base/call_if_set.h"
 #include "app/base/config.h"
 #include "app/model/lang.h"
 #include "app/model/param_attr.h"
@@ -47,15 +48,10 @@ bool link_reopens() {
     return t == 3 || t == 4;
 }
 
-template <typename F, typename... A>
-void call(const F& f, A... a) {
-    if (f) f(a...);
-}
-
 void link_lost_actions() {
     ui_hook_call(ui_hooks().link_state, false);
     if (link_reopens()) {
-        call(g_ops.link_close);
+        call_if_set(g_ops.link_close);
         reconnect_countdown = RECONNECT_TICKS;
     }
 }
@@ -104,12 +100,13 @@ void housekeeping_tick() {
         ui_hook_call(ui_hooks().touch_block, g_touch_blocked);
     }
 
-    if (!no_online_lock && !local_device && heartbeat_enabled) call(g_ops.dc_request, PARAM_ONLINE_LOCK);
+    if (!no_online_lock && !local_device && heartbeat_enabled)
+        call_if_set(g_ops.dc_request, PARAM_ONLINE_LOCK);
 
     bool devlist_up = g_ops.devlist_exists && g_ops.devlist_exists();
     if (!devlist_up && heartbeat_enabled) {
-        call(g_ops.dc_request_range, PARAM_STATUS_FIRST, PARAM_STATUS_LAST);
-        call(g_ops.dc_request, PARAM_STATUS_EXTRA);
+        call_if_set(g_ops.dc_request_range, PARAM_STATUS_FIRST, PARAM_STATUS_LAST);
+        call_if_set(g_ops.dc_request, PARAM_STATUS_EXTRA);
     }
 
     if (link_alive && uint32_t(tick_ms() - last_rx_tick) >= LINK_TIMEOUT_MS) {
@@ -117,8 +114,8 @@ void housekeeping_tick() {
         link_lost_actions();
     } else if (link_alive && !link_alive_prev) {
         ui_hook_call(ui_hooks().link_state, true);
-        call(g_ops.send_hello);
-        call(g_ops.send_layer_query);
+        call_if_set(g_ops.send_hello);
+        call_if_set(g_ops.send_layer_query);
         // One pending sync at a time: a link that flaps before it runs still syncs once.
         g_sync_pending = true;
         g_sync_due = tick_ms() + FULL_SYNC_DELAY_MS;
@@ -133,8 +130,8 @@ void housekeeping_tick() {
             if (reconnect_countdown != 0) return;
         }
         reconnect_countdown = RECONNECT_TICKS;
-        call(g_ops.link_close);
-        call(g_ops.link_open);
+        call_if_set(g_ops.link_close);
+        call_if_set(g_ops.link_open);
     }
 }
 
@@ -151,7 +148,7 @@ bool full_sync_pending() {
 
 void full_sync_once() {
     if (no_reconnect && synced_once) return;
-    call(g_ops.dc_request_all);
+    call_if_set(g_ops.dc_request_all);
     synced_once = true;
 }
 

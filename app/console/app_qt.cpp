@@ -243,6 +243,7 @@ void app_init(int argc, char** argv, QWidget* screen, const AppOptions& options)
     link_open();
     install_core_ops();
     app_install_ui_hooks();
+    ui_hooks_log_unset();
     res_channel_icons_scan();
     busy_overlay_init();
     main_page_build(screen);

@@ -111,9 +111,7 @@ void panel_fader_pass() {
     }
     if (!found) s.fader_any = false;
     if (pairs == 0 || !panel_drives_surface()) return;
-    uint8_t buf[FRAME_MAX_SIZE];
-    const size_t size = frame_build(buf, sizeof buf, CMD_PANEL_LEDS, payload, static_cast<size_t>(pairs) * 4);
-    if (size) link_send(buf, size);
+    frame_send(CMD_PANEL_LEDS, payload, static_cast<size_t>(pairs) * 4);
 }
 
 void panel_fader_ack(int slot, uint16_t value) {

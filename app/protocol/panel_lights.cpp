@@ -58,9 +58,7 @@ bool mute_group_on(int g) {
 }
 
 void send_pairs(const uint8_t* payload, size_t n) {
-    uint8_t buf[FRAME_MAX_SIZE];
-    const size_t size = frame_build(buf, sizeof buf, CMD_PANEL_LEDS, payload, n);
-    if (size) link_send(buf, size);
+    frame_send(CMD_PANEL_LEDS, payload, n);
 }
 
 // Lights that mirror the console's state are written both ways (on and off), so that

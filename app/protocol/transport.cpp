@@ -76,6 +76,14 @@ void link_send(const uint8_t* bytes, size_t n) {
     }
 }
 
+bool frame_send(uint8_t cmd, const uint8_t* payload, size_t n) {
+    uint8_t buf[FRAME_MAX_SIZE];
+    const size_t size = frame_build(buf, sizeof buf, cmd, payload, n);
+    if (size == 0) return false;
+    link_send(buf, size);
+    return true;
+}
+
 int link_receive(ByteRing& ring) {
     if (!g_open || link_type == LINK_NONE || link_type == LINK_DISABLED) return 0;
     return g_open->receive(ring);

@@ -47,6 +47,9 @@ void link_close();
 // Sends n bytes (one whole frame) on the current transport; then prints the "S: " hex trace when
 // trace_send is on (also for LINK_NONE). Send errors are ignored.
 void link_send(const uint8_t* bytes, size_t n);
+// Builds one frame of cmd around the payload and sends it; false (nothing sent) when the payload
+// is longer than a frame carries.
+bool frame_send(uint8_t cmd, const uint8_t* payload, size_t n);
 // Moves received bytes into the ring and returns how many; 0 when none or no transport is open.
 // Never moves more than the ring has room for: the rest waits for the next call.
 int link_receive(ByteRing& ring);
