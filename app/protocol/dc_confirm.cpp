@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/app_core.h"
+#include "app/protocol/link_state.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
 #include "app/protocol/dc_state.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/log.h"
+#include "app/base/log.h"
 #include "app/protocol/dc_confirm.h"
 #include "app/protocol/link_frame.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "app/base/log.h"
 #include "app/protocol/link_frame.h"
 #include "app/protocol/link_stats.h"
 
