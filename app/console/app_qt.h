@@ -1,5 +1,5 @@
 // The console's start-up on Qt: the order the system comes up in, the main loop step, the
-// options that are ours (-connect, -demo, -screenshot, -quit-after) and the wiring of the core's
+// options that are ours (-connect, -demo, -screenshot, -quit-after, -v) and the wiring of the core's
 // hooks to the pages.
 #pragma once
 
@@ -14,6 +14,7 @@ struct AppOptions {
     bool demo = false;      // -demo: no mixer, no device list
     std::string screenshot; // -screenshot FILE: PNG of the window after the first full sync
     int quit_after_ms = -1; // -quit-after MS: screenshot (if asked) and end with 0
+    bool verbose = false;   // -v: the link health summary in the log every 10 s
 };
 
 // Takes our options out of argv (so the command line of the core never sees them). Returns false

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/protocol/link_state.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
 #include "app/protocol/dc_state.h"
+#include "app/protocol/link_state.h"
 
 namespace {
 
