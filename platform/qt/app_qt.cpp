@@ -27,6 +27,7 @@
 #include "ui/pages/device_list.h"
 #include "ui/pages/headphone_popup.h"
 #include "ui/pages/home.h"
+#include "ui/pages/layer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -175,6 +176,7 @@ void app_install_ui_hooks() {
     h.channel_icon_count = [] { return res_channel_icon_count(); };
     h.page_is_current = page_shown;
     h.page_channel = page_shown_channel;
+    h.layer_page_next_bank = layer_page_next_bank;
     h.page_open = [](int id) {
         if (page_root()) page_open(page_root(), uint16_t(id));
     };
