@@ -1,8 +1,8 @@
 #include "app/protocol/meters.h"
 
-#include "app/app_core.h"
 #include "app/model/param_attr.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/link_state.h"
 
 bool meter_stream_open() {
     return link_alive && dc_read_finished() && !dc_meters_excluded();

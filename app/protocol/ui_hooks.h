@@ -3,8 +3,11 @@
 // (torvika-tool, the simulator, unit tests).
 //
 // Add a hook here when core code must tell the screen something; keep the argument types plain
-// (no Qt, no widget pointers).
+// (no Qt, no widget pointers), and add it to the table in ui_hooks.cpp so start-up names it
+// while no page installs it.
 #pragma once
+
+#include "app/base/call_if_set.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -67,14 +70,22 @@ struct UiHooks {
     std::function<void(bool call, int scene, std::function<void()> confirmed)> scene_confirm;
     // The layer page's next-bank action (the panel's layer key).
     std::function<void()> layer_page_next_bank;
+    // The player page is the home page's current page (panel mode 1 leaves it usable).
+    std::function<bool()> player_is_current;
+    // Show / remove the full-screen touch blocker (panel modes 1 and 2).
+    std::function<void(bool on)> touch_block;
 };
 
 UiHooks& ui_hooks();
 // Empties every hook (tests call this in SetUp).
 void ui_hooks_reset();
+// The names of the hooks nobody installed, in the table's order; start-up logs them once
+// ("ui hooks not installed: …") so a page that forgets its hook shows in the log.
+std::vector<std::string> ui_hooks_unset();
+void ui_hooks_log_unset();
 
 // Calls a hook when it is installed.
 template <typename F, typename... Args>
 void ui_hook_call(const F& hook, Args&&... args) {
-    if (hook) hook(std::forward<Args>(args)...);
+    call_if_set(hook, std::forward<Args>(args)...);
 }

@@ -1,6 +1,6 @@
 #include "platform/qt/scene_file.h"
 
-#include "app/config.h"
+#include "app/base/config.h"
 #include "platform/qt/window.h"
 
 #include <QFileDialog>

@@ -3,7 +3,8 @@
 // mixer, and the panel's keys, faders and encoder act on the layer the screen shows.
 #include "tests/pages/page_rig.h"
 
-#include "app/model/groups.h"
+#include "app/protocol/groups.h"
+#include "app/protocol/link_state.h"
 #include "ui/pages/layer.h"
 #include "ui/widgets/channel_strip.h"
 #include "ui/widgets/scroll_row.h"

@@ -5,11 +5,11 @@
 // link_poll like the console's main loop.
 #pragma once
 
+#include "app/console/app_qt.h"
 #include "app/model/param_attr.h"
 #include "app/protocol/link_env.h"
 #include "app/protocol/media_client.h"
 #include "app/protocol/panel.h"
-#include "platform/qt/app_qt.h"
 #include "tests/e2e/console_sim_rig.h"
 #include "tests/widget/widget_input.h"
 #include "ui/framework/page.h"

@@ -1,6 +1,6 @@
 #include "app/protocol/meters.h"
 
-#include "app/app_core.h"
+#include "app/protocol/link_state.h"
 #include "tests/support/dc_test_env.h"
 
 #include <gtest/gtest.h>

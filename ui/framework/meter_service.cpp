@@ -3,7 +3,6 @@
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
 #include "app/protocol/meters.h"
-#include "ui/widgets/channel_strip.h"
 
 #include <algorithm>
 
@@ -19,15 +18,6 @@ void MeterService::add(ParamId word, bool high_byte, std::function<void(int)> se
     set(0);
     meters_.push_back({word, high_byte, std::move(set)});
     if (std::find(words_.begin(), words_.end(), word) == words_.end()) words_.push_back(word);
-}
-
-void MeterService::add_strip(ChannelStrip* s, int kind, int index, bool stereo) {
-    uint8_t odd = 0;
-    const ParamId word = meter_param_of(kind, index, &odd);
-    if (word == 0xFFFF) return;
-    add(word, odd != 0, [s](int v) { s->setMeter(0, v); });
-    // The partner of a left channel sits in the same word's high byte.
-    if (stereo) add(word, true, [s](int v) { s->setMeter(1, v); });
 }
 
 void MeterService::clear() {

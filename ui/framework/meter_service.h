@@ -12,8 +12,6 @@
 #include <functional>
 #include <vector>
 
-class ChannelStrip;
-
 class MeterService : public QObject {
     Q_OBJECT
 public:
@@ -21,10 +19,6 @@ public:
 
     // One meter drawn from the high or low byte of a meter word; set gets 0..120.
     void add(ParamId word, bool high_byte, std::function<void(int value)> set);
-    // The meters of a strip of (kind, index): its channel's byte on meter 0 and, for the first of
-    // a fixed stereo pair (or the main bus), the partner's byte on meter 1. Kinds without a meter
-    // word (DCA) add nothing.
-    void add_strip(ChannelStrip* s, int kind, int index, bool stereo);
     void clear();
     void start();
     void stop();

@@ -1,22 +1,24 @@
 #include "ui/pages/layer.h"
 
-#include "app/model/groups.h"
 #include "app/model/param_attr.h"
 #include "app/model/param_format.h"
 #include "app/model/param_step.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/groups.h"
 #include "app/protocol/panel.h"
+#include "app/protocol/param_live.h"
+#include "app/protocol/strip_state.h"
 #include "ui/framework/colors.h"
 #include "ui/framework/meter_service.h"
 #include "ui/framework/open_names.h"
 #include "ui/framework/page.h"
 #include "ui/framework/param_binder.h"
-#include "ui/framework/param_widgets.h"
 #include "ui/framework/resources.h"
 #include "ui/framework/strip_look.h"
 #include "ui/pages/home.h"
 #include "ui/widgets/channel_strip.h"
+#include "ui/widgets/param_widgets.h"
 #include "ui/widgets/scroll_row.h"
 
 #include <QEvent>
@@ -177,7 +179,7 @@ ChannelStrip* build_strip(LayerState* s, LayerView& v, const StripEntry& entry) 
         if (kind == STRIP_BUS) cs->setMeterVisible(0, true);
     }
     bind_strip(s->binder, cs, kind, index);
-    v.meters->add_strip(cs, kind, index, entry.stereo);
+    bind_strip_meters(*v.meters, cs, kind, index, entry.stereo);
     const int n = strip_number(kind, index);
     if (n >= 0 && n < 64) s->strip_of[size_t(n)] = cs;
     if (kind == STRIP_INPUT) s->number_inputs.emplace_back(cs->numberLabel(), index);

@@ -9,6 +9,7 @@
 #include <functional>
 
 class ChannelStrip;
+class MeterService;
 class Fader;
 class PanSlider;
 class ParamTile;
@@ -38,3 +39,8 @@ void bind_strip(ParamBinder& b, ChannelStrip* s, int kind, int index,
 // What a strip's mute tag shows for the stored on/mute word: inputs, effects and buses are muted
 // when their on switch is 0, a DCA group when its mute word is not 0.
 bool strip_muted(int kind, uint16_t on_word);
+
+// The meters of a strip of (kind, index): its channel's byte on meter 0 and, for the first of a
+// fixed stereo pair (or the main bus), the partner's byte on meter 1. Kinds without a meter word
+// (DCA) get none.
+void bind_strip_meters(MeterService& m, ChannelStrip* s, int kind, int index, bool stereo);

@@ -1,11 +1,13 @@
-#include "ui/framework/param_widgets.h"
+#include "ui/widgets/param_widgets.h"
 
-#include "app/model/groups.h"
 #include "app/model/param_attr.h"
 #include "app/model/param_format.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/groups.h"
 #include "app/protocol/panel.h"
+#include "app/protocol/param_live.h"
+#include "ui/framework/meter_service.h"
 #include "ui/widgets/channel_strip.h"
 #include "ui/widgets/fader.h"
 #include "ui/widgets/pan_slider.h"
@@ -111,4 +113,13 @@ void bind_strip(ParamBinder& b, ChannelStrip* s, int kind, int index, std::funct
             if (other) other(code);
         }
     });
+}
+
+void bind_strip_meters(MeterService& m, ChannelStrip* s, int kind, int index, bool stereo) {
+    uint8_t odd = 0;
+    const ParamId word = meter_param_of(kind, index, &odd);
+    if (word == PARAM_NONE) return;
+    m.add(word, odd != 0, [s](int v) { s->setMeter(0, v); });
+    // The partner of a left channel sits in the same word's high byte.
+    if (stereo) m.add(word, true, [s](int v) { s->setMeter(1, v); });
 }
