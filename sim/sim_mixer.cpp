@@ -330,8 +330,17 @@ uint16_t SimMixer::panel_fader_position(int slot) const {
 
 // Each channel has its own "instrument": a slow swell, a beat (kick-like channels hit hard on
 // every beat, others follow loosely) and a little flutter, in signed dB as the console reads it.
+void SimMixer::pin_meter(ParamId id, uint16_t word) {
+    if (is_meter(id)) pinned_meters_[id] = word;
+}
+
+void SimMixer::unpin_meter(ParamId id) {
+    pinned_meters_.erase(id);
+}
+
 uint16_t SimMixer::meter_word(ParamId id, uint32_t now_ms) const {
     if (!is_meter(id)) return 0;
+    if (auto it = pinned_meters_.find(id); it != pinned_meters_.end()) return it->second;
     auto level = [now_ms](int channel) -> uint8_t {
         double t = now_ms / 1000.0;
         double beat = std::fmod(t * 2.0 + channel * 0.07, 1.0); // 120 beats a minute

@@ -132,6 +132,10 @@ public:
     size_t pending_reports() const { return pending_.size(); }
     // Meter word of a meter id at a time: two signed-dB bytes that move like music.
     uint16_t meter_word(ParamId id, uint32_t now_ms) const;
+    // Holds a meter word at a fixed value (tests watch the console's meters rise and fall);
+    // unpin_meter gives it back to the music. Ids that are not meter words are ignored.
+    void pin_meter(ParamId id, uint16_t word);
+    void unpin_meter(ParamId id);
 
     // The serial line: the mixer reads id 0 of the console once a second (80 05 06 00 00 13 C5)
     // and expects 80 07 06 00 00 00 00 7F 13 back.
@@ -186,6 +190,7 @@ private:
 
     SimIdentity identity_;
     std::vector<uint16_t> params_;
+    std::map<ParamId, uint16_t> pinned_meters_;
     std::array<SimScene, SIM_SCENE_COUNT> scenes_;
     std::array<std::string, SIM_STRIP_COUNT> strip_names_;
     std::map<std::string, std::string> texts_;

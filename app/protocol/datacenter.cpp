@@ -8,6 +8,7 @@
 #include "app/model/lang.h"
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
+#include "app/model/utf8_text.h"
 #include "app/protocol/dc_state.h"
 #include "app/protocol/defaults.h"
 #include "app/protocol/groups.h"
@@ -24,10 +25,11 @@ bool valid(ParamId id) {
     return id <= DC_LAST_ID;
 }
 
+// Cut on a whole character: the mixer and every console show the stored bytes as they are.
 void name_copy(char* dst, const char* src, size_t len) {
-    if (len > DC_NAME_LEN - 1) len = DC_NAME_LEN - 1;
     size_t n = 0;
     while (n < len && src[n] != '\0') ++n;
+    n = utf8_fit(src, n, DC_NAME_LEN - 1);
     std::memcpy(dst, src, n);
     std::memset(dst + n, 0, DC_NAME_LEN - n);
 }
