@@ -11,6 +11,7 @@
 #include "app/protocol/defaults.h"
 #include "app/protocol/dispatch.h"
 #include "app/protocol/link_env.h"
+#include "app/protocol/link_stats.h"
 #include "app/protocol/media_client.h"
 #include "app/protocol/media_player.h"
 #include "app/protocol/panel.h"
@@ -228,6 +229,8 @@ bool app_options_take(int* argc, char** argv, AppOptions* out, std::string* erro
             out->connect = v;
         } else if (std::strcmp(a, "-demo") == 0) {
             out->demo = true;
+        } else if (std::strcmp(a, "-v") == 0) {
+            out->verbose = true;
         } else if (std::strcmp(a, "-screenshot") == 0) {
             const char* v = value(a);
             if (!v) return false;
@@ -267,6 +270,7 @@ void app_init(int argc, char** argv, QWidget* screen, const AppOptions& options)
     std::string open_error;
     g_open_pending = !options.open.empty() && open_target_parse(options.open, &g_open, &open_error);
     core_reset();
+    link_stats_verbose = options.verbose;
     if (trace_writes) {
         id_names_load("id_32ch.h");
         if (id_names_count() == 0) id_names_load("../../app/protocol/id_32ch.h");
