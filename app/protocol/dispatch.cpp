@@ -9,7 +9,9 @@
 #include "app/log.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/device_actions.h"
 #include "app/protocol/link_frame.h"
+#include "app/protocol/scene_job.h"
 #include "app/protocol/text_cmd.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
@@ -384,6 +386,8 @@ void link_poll() {
         dc_strip_name_set_pass();
     }
     strip_name_refresh_poll(now);
+    scene_job_poll(now);
+    device_actions_poll(now);
     text_cmd_poll(now);
     env_call(g_env.panel_poll);
     env_call(g_env.media_poll);
@@ -469,4 +473,6 @@ void dispatch_reset() {
     *g_state = DispatchState{};
     *g_xfer = SceneXfer{};
     g_env = DispatchEnv{};
+    scene_job_reset();
+    device_actions_reset();
 }

@@ -19,6 +19,12 @@ struct UiHooks {
 
     // Operator feedback: colour is RGB565 (green 0x07E0 success, red 0xF800 failure, yellow 0xFFE0).
     std::function<void(const std::string& text, uint16_t color, uint32_t ms)> toast;
+    // The same with input blocked while it shows (a refusal the operator must read).
+    std::function<void(const std::string& text, uint16_t color, uint32_t ms)> toast_blocking;
+    // The progress overlay of scene jobs (call, save, export, import): shown on top with one line of
+    // text in the colour given, until busy_hide.
+    std::function<void(const std::string& text, uint16_t color)> busy_show;
+    std::function<void()> busy_hide;
 
     // Link state shown on the home page (online / offline) and the incompatible-mixer notice.
     std::function<void(bool online)> link_state;
@@ -34,6 +40,11 @@ struct UiHooks {
     std::function<void(const std::string& key, const std::string& value)> network_page_apply_key;
     std::function<void()> password_dialog_close;
     std::function<void()> factory_reset_dialog_close;
+    // A password change ended (answered either way, or timed out): its button works again.
+    std::function<void()> password_change_ended;
+    // A factory reset was refused or never answered: the dialog gets its buttons back with the text
+    // in red.
+    std::function<void(const std::string& text)> factory_reset_failed;
     std::function<void(const std::vector<std::string>& refused, bool answered)> network_saved_notice;
 
     // Received-frame notifications (dispatcher). When home_page_exists is empty the core acts as
