@@ -1,32 +1,28 @@
 #include "app/app_core.h"
 
-#include "app/config.h"
+#include "app/base/call_if_set.h"
+#include "app/base/config.h"
+#include "app/model/lang.h"
+#include "app/model/param_attr.h"
+#include "app/model/strips.h"
+#include "app/protocol/datacenter.h"
+#include "app/protocol/defaults.h"
+#include "app/protocol/dispatch.h"
+#include "app/protocol/media_client.h"
+#include "app/protocol/panel.h"
+#include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
-bool link_alive = false;
-uint32_t last_rx_tick = 0;
 bool link_alive_prev = false;
 int reconnect_countdown = RECONNECT_TICKS;
 bool synced_once = false;
-int panel_mode = 0;
 bool link_processing = false;
 bool quit_requested = false;
-bool local_device = false;
-Semaphore* loop_sem = nullptr;
-
-bool trace_send = false;
-bool trace_receive = false;
-bool trace_writes = false;
-bool no_spectrum_sync = false;
-bool no_online_lock = false;
-bool heartbeat_enabled = true;
-bool no_reconnect = false;
-bool panel_takeover = false;
 
 namespace {
 
@@ -52,15 +48,10 @@ bool link_reopens() {
     return t == 3 || t == 4;
 }
 
-template <typename F, typename... A>
-void call(const F& f, A... a) {
-    if (f) f(a...);
-}
-
 void link_lost_actions() {
     ui_hook_call(ui_hooks().link_state, false);
     if (link_reopens()) {
-        call(g_ops.link_close);
+        call_if_set(g_ops.link_close);
         reconnect_countdown = RECONNECT_TICKS;
     }
 }
@@ -72,40 +63,50 @@ AppCoreOps& app_core_ops() {
 }
 
 void app_core_init() {
-    link_alive = false;
-    last_rx_tick = 0;
+    link_state_reset();
     link_alive_prev = false;
     reconnect_countdown = RECONNECT_TICKS;
     synced_once = false;
-    panel_mode = 0;
     link_processing = false;
     quit_requested = false;
-    local_device = false;
-    trace_send = trace_receive = trace_writes = false;
-    no_spectrum_sync = no_online_lock = no_reconnect = panel_takeover = false;
-    heartbeat_enabled = true;
     g_ops = AppCoreOps{};
     g_sync_pending = false;
     g_sync_due = 0;
     g_touch_blocked = false;
 }
 
+void core_reset() {
+    link_reset();
+    app_core_init();
+    ui_hooks_reset();
+    dispatch_reset();
+    panel_init();
+    media_init();
+    strips_init();
+    param_attrs_init();
+    lang_init();
+    defaults_init();
+    dc_env_reset();
+    dc_init();
+}
+
 void housekeeping_tick() {
     // Touches are swallowed while the panel drives the console in a special mode; mode 1 leaves
     // the player usable.
-    bool free_touch =
-        panel_mode == 0 || (panel_mode == 1 && g_ops.player_is_current && g_ops.player_is_current());
+    const auto& player = ui_hooks().player_is_current;
+    bool free_touch = panel_mode == 0 || (panel_mode == 1 && player && player());
     if (free_touch == g_touch_blocked) {
         g_touch_blocked = !free_touch;
-        call(g_ops.touch_block, g_touch_blocked);
+        ui_hook_call(ui_hooks().touch_block, g_touch_blocked);
     }
 
-    if (!no_online_lock && !local_device && heartbeat_enabled) call(g_ops.dc_request, PARAM_ONLINE_LOCK);
+    if (!no_online_lock && !local_device && heartbeat_enabled)
+        call_if_set(g_ops.dc_request, PARAM_ONLINE_LOCK);
 
     bool devlist_up = g_ops.devlist_exists && g_ops.devlist_exists();
     if (!devlist_up && heartbeat_enabled) {
-        call(g_ops.dc_request_range, PARAM_STATUS_FIRST, PARAM_STATUS_LAST);
-        call(g_ops.dc_request, PARAM_STATUS_EXTRA);
+        call_if_set(g_ops.dc_request_range, PARAM_STATUS_FIRST, PARAM_STATUS_LAST);
+        call_if_set(g_ops.dc_request, PARAM_STATUS_EXTRA);
     }
 
     if (link_alive && uint32_t(tick_ms() - last_rx_tick) >= LINK_TIMEOUT_MS) {
@@ -113,8 +114,8 @@ void housekeeping_tick() {
         link_lost_actions();
     } else if (link_alive && !link_alive_prev) {
         ui_hook_call(ui_hooks().link_state, true);
-        call(g_ops.send_hello);
-        call(g_ops.send_layer_query);
+        call_if_set(g_ops.send_hello);
+        call_if_set(g_ops.send_layer_query);
         // One pending sync at a time: a link that flaps before it runs still syncs once.
         g_sync_pending = true;
         g_sync_due = tick_ms() + FULL_SYNC_DELAY_MS;
@@ -129,8 +130,8 @@ void housekeeping_tick() {
             if (reconnect_countdown != 0) return;
         }
         reconnect_countdown = RECONNECT_TICKS;
-        call(g_ops.link_close);
-        call(g_ops.link_open);
+        call_if_set(g_ops.link_close);
+        call_if_set(g_ops.link_open);
     }
 }
 
@@ -147,12 +148,8 @@ bool full_sync_pending() {
 
 void full_sync_once() {
     if (no_reconnect && synced_once) return;
-    call(g_ops.dc_request_all);
+    call_if_set(g_ops.dc_request_all);
     synced_once = true;
-}
-
-void link_wakeup() {
-    if (loop_sem) sem_post(loop_sem);
 }
 
 std::string app_version_from_date(const char* build_date) {

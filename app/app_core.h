@@ -7,29 +7,15 @@
 #include <functional>
 #include <string>
 
-struct Semaphore;
+// The link's flags and the debug options live with the link; the application sets them.
+#include "app/protocol/link_state.h"
 
 // --- application state (main thread only) ---
-extern bool link_alive;         // set by dispatch whenever a parameter-read answer arrives
-extern uint32_t last_rx_tick;   // tick_ms of that answer
 extern bool link_alive_prev;    // link_alive at the previous housekeeping tick
 extern int reconnect_countdown; // housekeeping ticks before the transport is re-opened
 extern bool synced_once;        // a full synchronisation was started at least once
-extern int panel_mode;          // hardware panel mode: 0 normal, 1 and 2 special
 extern bool link_processing;    // gates link_poll in the main loop
 extern bool quit_requested;     // the window was closed
-extern bool local_device;       // the console runs on the mixer itself
-extern Semaphore* loop_sem;     // wakes the main loop; posted by transport readers
-
-// --- debug options (command line or the debug options dialog) ---
-extern bool trace_send;
-extern bool trace_receive;
-extern bool trace_writes;
-extern bool no_spectrum_sync;
-extern bool no_online_lock;
-extern bool heartbeat_enabled; // on by default
-extern bool no_reconnect;
-extern bool panel_takeover;
 
 // Link watchdog window and re-open period.
 inline constexpr uint32_t LINK_TIMEOUT_MS = 5100;
@@ -49,14 +35,17 @@ struct AppCoreOps {
     std::function<void(uint16_t id)> dc_request;
     std::function<void(uint16_t first, uint16_t last)> dc_request_range;
     std::function<void()> dc_request_all;
-    std::function<bool()> devlist_exists;     // the device list page is up
-    std::function<bool()> player_is_current;  // the player page is the home page's current page
-    std::function<void(bool on)> touch_block; // show / remove the full-screen touch blocker
+    std::function<bool()> devlist_exists; // the device list page is up
 };
 AppCoreOps& app_core_ops();
 
 // Back to the initial state (variables, options, ops, pending sync). Tests call it in SetUp.
 void app_core_init();
+
+// Every core module back to its start state, in the one order that works: the link, the
+// application state and the hooks first, then the tables the datacenter is filled from, then the
+// datacenter itself. Start-up, every test fixture and the benchmarks call this and nothing else.
+void core_reset();
 
 // One housekeeping pass (every 1000 ms).
 void housekeeping_tick();
@@ -67,9 +56,6 @@ void app_core_poll();
 void full_sync_once();
 // A full sync is scheduled and not yet run.
 bool full_sync_pending();
-
-// Releases loop_sem (transport reader threads, dispatch).
-void link_wakeup();
 
 // parse_number (identity codes, decimal or hex) lives with the other text-to-number code.
 #include "app/model/number_text.h"

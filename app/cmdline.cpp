@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/log.h"
+#include "app/base/log.h"
 #include "app/protocol/defaults.h"
 #include "app/protocol/transport.h"
 

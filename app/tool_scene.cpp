@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
+#include "app/base/config.h"
 #include "app/model/param_attr.h"
 #include "app/model/param_format.h"
 #include "app/model/param_ids.h"
@@ -217,7 +217,10 @@ int diff(const std::string& pa, const std::string& pb, bool json, std::ostream& 
         cJSON* jg = cJSON_CreateObject();
         cJSON_AddStringToObject(jg, "group", g.c_str());
         cJSON* rows = cJSON_AddArrayToObject(jg, "changes");
-        text += "[" + one_line(g) + "]\n";
+        // Appended piece by piece: GCC 12 misreads "[" + string as an overlapping copy (-Wrestrict).
+        text += '[';
+        text += one_line(g);
+        text += "]\n";
         for (ParamId id : groups[g]) {
             ++count;
             const std::string va = value_text(id, a.content, a.content.values[id]);

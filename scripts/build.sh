@@ -12,5 +12,5 @@ case "$flavour" in
   *) echo "usage: build.sh release|test|fuzz [ninja targets…]" >&2; exit 2 ;;
 esac
 dir=${TORVIKA_BUILD_DIR:-$dir}
-cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${opts[@]}" >/dev/null
+cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTORVIKA_WERROR=ON "${opts[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs" -- "$@"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
+#include "app/base/config.h"
 #include "app/model/param_ids.h"
 #include "app/protocol/link_frame.h"
 #include "sim/sim_media.h"

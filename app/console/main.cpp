@@ -1,4 +1,4 @@
-#include "platform/qt/app_qt.h"
+#include "app/console/app_qt.h"
 
 int main(int argc, char** argv) {
     return app_main(argc, argv);

@@ -1,6 +1,6 @@
 #include "app/model/lang.h"
 
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 
 #include <cstring>
 

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "app/model/param_step.h"
-#include "app/protocol/datacenter.h"
 
 namespace {
 
@@ -386,10 +385,6 @@ int display_to_raw_clamped(int unit, double x) {
     return display_to_raw(unit, std::clamp(x, lo, hi));
 }
 
-double param_display_value(ParamId id) {
-    return raw_to_display(param_attr_unit(id), dc_get(id));
-}
-
 int step_index_of(int unit, uint16_t raw) {
     if (unit == 8) {
         if (raw < 4) return 0;
@@ -400,10 +395,6 @@ int step_index_of(int unit, uint16_t raw) {
         return 5;
     }
     return to_int(nearest_int(raw_to_display(unit, raw) * unit_row(unit).scale));
-}
-
-int param_step_index(ParamId id) {
-    return step_index_of(param_attr_unit(id), dc_get(id));
 }
 
 int param_percent(int unit, uint16_t raw) {
@@ -418,10 +409,6 @@ int param_percent(int unit, uint16_t raw) {
     const long p = (i - row.min) * 100 / (static_cast<long>(row.max) - row.min);
     // A raw word outside the row's range (a pan of 250) still draws inside the bar.
     return static_cast<int>(std::clamp(p, 0L, 100L));
-}
-
-int param_percent_of(ParamId id) {
-    return param_percent(param_attr_unit(id), dc_get(id));
 }
 
 int meter_level(uint8_t b) {

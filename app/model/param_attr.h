@@ -170,16 +170,12 @@ int display_to_raw(int unit, double x);
 // display_to_raw of x limited first to the unit's range: a value from a drag or a graph never
 // leaves the range (a gate level above 0 dB would otherwise become a negative raw word).
 int display_to_raw_clamped(int unit, double x);
-// raw_to_display of the id's unit and its current datacenter value.
-double param_display_value(ParamId id);
 // Index of a value for linear stepping: unit 8 maps 2,4,6,8,16,32 to 0..5, others
-// nearest(display × scale). param_step_index reads the current datacenter value.
+// nearest(display × scale).
 int step_index_of(int unit, uint16_t raw);
-int param_step_index(ParamId id);
 
 // Position of a value on a bar or knob, 0..100.
 int param_percent(int unit, uint16_t raw);
-int param_percent_of(ParamId id);
 
 // Level words (faders, sends, cues): bits 0..13 level (0 = -inf, 1200 = 0 dB, 1300 = +10 dB),
 // bit 14 off flag, bit 15 the "P" mark.

@@ -7,7 +7,6 @@
 #include "app/model/fx_types.h"
 #include "app/model/lang.h"
 #include "app/model/param_attr.h"
-#include "app/protocol/datacenter.h"
 
 namespace {
 
@@ -92,10 +91,6 @@ std::string format_value_text(int unit, uint16_t raw, bool bare) {
     return text;
 }
 
-int fx_type_of(ParamId id) {
-    return dc_get(param_id(OWNER_FX, param_attr_index(id), FIELD_FX_TYPE));
-}
-
 } // namespace
 
 std::string format_value(int unit, uint16_t raw) {
@@ -110,13 +105,6 @@ std::string format_param_raw(ParamId id, uint16_t raw, int fx_type, bool bare) {
     if (unit == 30) return format_fx_param2(fx_type, raw);
     if (unit == 29) return format_fx_param1(fx_type, raw);
     return format_value_text(unit, raw, bare);
-}
-
-std::string format_param(ParamId id) {
-    return format_param_raw(id, dc_get(id), fx_type_of(id), false);
-}
-std::string format_param_bare(ParamId id) {
-    return format_param_raw(id, dc_get(id), fx_type_of(id), true);
 }
 
 std::string format_freq(uint16_t raw) {

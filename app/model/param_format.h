@@ -12,11 +12,7 @@ std::string format_value(int unit, uint16_t raw);
 // The same without the suffix. EQ gains ("%.1fdB") keep theirs: it is part of their format.
 std::string format_value_bare(int unit, uint16_t raw);
 
-// The text of the id's current value. Effect parameters 1 and 2 are formatted by the effect
-// type of the same unit.
-std::string format_param(ParamId id);
-std::string format_param_bare(ParamId id);
-// The same for a given raw word and effect type instead of the datacenter's (the tool, previews).
+// The text of a given raw word; effect parameters 1 and 2 are formatted by the effect type given.
 std::string format_param_raw(ParamId id, uint16_t raw, int fx_type, bool bare = false);
 
 // Frequencies: bit 15 set means tenths of Hz (used below 100 Hz), else whole Hz. Anything outside

@@ -8,7 +8,6 @@
 #include "app/model/fx_types.h"
 #include "app/model/param_attr.h"
 #include "app/model/param_format.h"
-#include "app/protocol/datacenter.h"
 
 namespace {
 
@@ -213,18 +212,4 @@ uint16_t param_step_from(ParamId id, uint16_t raw, int direction, int mode, int 
     default:
         return step_linear(unit, raw, direction);
     }
-}
-
-uint16_t param_step(ParamId id, int direction, int mode) {
-    const int unit = param_attr_unit(id);
-    // Only the effect parameters depend on the unit's effect type.
-    const int fx_type =
-        unit == 29 || unit == 30 ? dc_get(param_id(OWNER_FX, param_attr_index(id), FIELD_FX_TYPE)) : 0;
-    return param_step_from(id, dc_get(id), direction, mode, fx_type);
-}
-
-void param_nudge(ParamId id, int direction, int mode) {
-    if (id >= PARAM_COUNT) return;
-    const uint16_t v = param_step(id, direction, mode);
-    if (v != dc_get(id)) dc_set(id, v);
 }

@@ -23,13 +23,6 @@ int step_table_nearest(std::span<const double> table, double v);
 
 // The new raw word after one step. direction > 0 is up, <= 0 down (switches: >= 0 is on).
 // mode: 0 normal; level words: 1 moves the off flag (bit 14), 2 the P mark (bit 15), other modes
-// leave the value unchanged; filter codes: 0 steps the type, 1 the slope.
-// param_step reads the current value (and the unit's effect type) from the datacenter.
-uint16_t param_step(ParamId id, int direction, int mode);
-// The same from a given raw word and effect type (the effect type matters for effect
-// parameters 1 and 2 only).
+// leave the value unchanged; filter codes: 0 steps the type, 1 the slope. The effect type
+// matters for effect parameters 1 and 2 only.
 uint16_t param_step_from(ParamId id, uint16_t raw, int direction, int mode, int fx_type);
-
-// Steps the id and writes the result with dc_set when it differs from the current value.
-// Ids above the last parameter are never written.
-void param_nudge(ParamId id, int direction, int mode);

@@ -1,8 +1,6 @@
 #include "app/model/strips.h"
 
 #include "app/model/lang.h"
-#include "app/protocol/datacenter.h"
-#include "app/protocol/ui_hooks.h"
 
 #include <cstdio>
 #include <iterator>
@@ -39,22 +37,15 @@ struct StripState {
     int visible_inputs = -1;
     char default_name[48];
     char short_name[16];
-    char display_name[DC_NAME_LEN + 16];
 };
 StripState g_strips;
 
 constexpr StripSlot RESET_SLOT = {0, 0, 0, -1, -1, -1, 0};
 
-constexpr int KIND_COUNT[5] = {0, INPUT_COUNT, FX_COUNT, BUS_COUNT, DCA_COUNT};
-
-bool valid_strip(int kind, int index) {
-    return kind >= STRIP_INPUT && kind <= STRIP_DCA && index >= 0 && index < KIND_COUNT[kind];
-}
-
 // An index beyond its kind would land on another kind's slot through the low byte of the strip
 // number; such a (kind, index) has no slot.
 const StripSlot* slot_of(int kind, int index) {
-    if (!valid_strip(kind, index)) return nullptr;
+    if (!strip_index_valid(kind, index)) return nullptr;
     return strip_slot(strip_number(kind, index));
 }
 
@@ -63,12 +54,6 @@ int numbered(int display_slot, int index) {
     if (display_slot >= 0 && display_slot < DISPLAY_COUNT && g_strips.display[display_slot] >= 0)
         return g_strips.display[display_slot];
     return index;
-}
-
-bool link_bit(ParamId word, int index) {
-    if (index < 0) return false;
-    unsigned bit = static_cast<unsigned>(index / 2);
-    return bit < 16 && (dc_get(word) >> bit) & 1u;
 }
 
 } // namespace
@@ -308,46 +293,6 @@ const char* strip_short_name(int kind, int index) {
     return buf;
 }
 
-const char* strip_display_name(int kind, int index) {
-    const char* user = strip_name_get(strip_number(kind, index));
-    if (user && user[0]) {
-        std::snprintf(g_strips.display_name, sizeof g_strips.display_name, "%s", user);
-        return g_strips.display_name;
-    }
-    return strip_default_name(kind, index);
-}
-
-bool input_pair_linked(int index) {
-    return link_bit(PARAM_INPUT_LINKS, index);
-}
-bool bus_pair_linked(int index) {
-    return link_bit(PARAM_BUS_LINKS, index);
-}
-
-bool pair_linked(int kind, int index) {
-    if (kind == STRIP_INPUT) return input_pair_linked(index);
-    if (kind == STRIP_BUS) return bus_pair_linked(index);
-    return false;
-}
-
-void pair_link_set(int kind, int index, bool on) {
-    ParamId word;
-    if (kind == STRIP_INPUT)
-        word = PARAM_INPUT_LINKS;
-    else if (kind == STRIP_BUS)
-        word = PARAM_BUS_LINKS;
-    else
-        return;
-    if (index < 0 || index / 2 >= 16) return;
-    uint16_t bit = static_cast<uint16_t>(1u << (index / 2));
-    uint16_t v = dc_get(word);
-    dc_set(word, on ? static_cast<uint16_t>(v | bit) : static_cast<uint16_t>(v & ~bit));
-}
-
-bool pair_is_left_of_link(int kind, int index) {
-    return pair_linked(kind, index) && index % 2 == 0;
-}
-
 ParamId meter_param_of(int kind, int index, uint8_t* odd) {
     uint8_t o = 0;
     ParamId id = PARAM_NONE;
@@ -372,30 +317,4 @@ ParamId meter_param_of(int kind, int index, uint8_t* odd) {
 
 bool is_meter_param(ParamId id) {
     return (id >= 2 && id <= 52) || (id >= 2854 && id <= 2879);
-}
-
-uint16_t strip_color_get(int kind, int index) {
-    // A bad (kind, index) has no strip; strip_number would answer 0 and read strip 0's word.
-    if (!valid_strip(kind, index)) return 0;
-    int strip = strip_number(kind, index);
-    uint16_t v = dc_get(static_cast<ParamId>(PARAM_STRIP_COLOR_BASE + strip));
-    return v < STRIP_COLOR_COUNT ? v : 0;
-}
-
-uint16_t strip_icon_get(int kind, int index) {
-    // A bad (kind, index) has no strip; strip_number would answer 0 and read strip 0's word.
-    if (!valid_strip(kind, index)) return 0;
-    int strip = strip_number(kind, index);
-    // Without a screen there are no icons, so every stored number reads as "no icon".
-    const auto& count_hook = ui_hooks().channel_icon_count;
-    int count = count_hook ? count_hook() : 0;
-    uint16_t v = dc_get(static_cast<ParamId>(PARAM_STRIP_ICON_BASE + strip));
-    return static_cast<int>(v) < count ? v : 0;
-}
-
-void strip_icon_set(int kind, int index, uint16_t n) {
-    // Never write another strip's icon for a bad (kind, index).
-    if (!valid_strip(kind, index)) return;
-    int strip = strip_number(kind, index);
-    dc_set(static_cast<ParamId>(PARAM_STRIP_ICON_BASE + strip), n);
 }

@@ -109,24 +109,9 @@ bool strip_link_side(int kind, int index, uint8_t* is_first);
 // Names. Each returns its own static buffer, overwritten by its next call.
 const char* strip_default_name(int kind, int index); // translated ("CH5", "FX1", "MAIN" …)
 const char* strip_short_name(int kind, int index);   // "5", "FX1", "L", "A3", "D2" …
-// The user name from the datacenter's name store when not empty, else the default name.
-const char* strip_display_name(int kind, int index);
-
-// The mixer's live stereo links (datacenter words PARAM_INPUT_LINKS / PARAM_BUS_LINKS).
-bool input_pair_linked(int index);
-bool bus_pair_linked(int index);
-bool pair_linked(int kind, int index); // inputs and buses only
-void pair_link_set(int kind, int index, bool on);
-bool pair_is_left_of_link(int kind, int index);
 
 // Meter word of a strip; *odd = 1 when the strip's level is the word's high byte.
 // PARAM_NONE for kinds without meters.
 ParamId meter_param_of(int kind, int index, uint8_t* odd);
 // Ids 2..52 and 2854..2879: meter words, requested by meter timers and never announced.
 bool is_meter_param(ParamId id);
-
-// Colour number 0..8 (0 when out of range); icon number (0 when not below the number of
-// channel icons the resources hold, see ui_hooks().channel_icon_count).
-uint16_t strip_color_get(int kind, int index);
-uint16_t strip_icon_get(int kind, int index);
-void strip_icon_set(int kind, int index, uint16_t n);

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "app/model/param_attr.h"
-#include "app/protocol/datacenter.h"
 
 namespace {
 
@@ -216,10 +215,6 @@ uint16_t parse_param_text_with(const char* text, ParamId id, int mode, uint16_t 
     // rather than wrapped into an unrelated value.
     if (parse_int_text(text, &n)) return word(n);
     return current;
-}
-
-uint16_t parse_param_text(const char* text, ParamId id, int mode) {
-    return parse_param_text_with(text, id, mode, dc_get(id));
 }
 
 bool is_ipv4_text(const char* text) {

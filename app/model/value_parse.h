@@ -10,7 +10,6 @@
 
 // The raw word to store for id. mode is the page's edit mode: 0 normally, 1 while a filter
 // tile's slope is selected (levels then accept only a plain integer raw word).
-uint16_t parse_param_text(const char* text, ParamId id, int mode);
 // The same with the current value given instead of read from the datacenter.
 uint16_t parse_param_text_with(const char* text, ParamId id, int mode, uint16_t current);
 

@@ -5,6 +5,7 @@
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/strip_state.h"
 
 namespace {
 

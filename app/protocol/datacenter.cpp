@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/model/groups.h"
 #include "app/model/lang.h"
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
 #include "app/protocol/dc_state.h"
 #include "app/protocol/defaults.h"
+#include "app/protocol/groups.h"
+#include "app/protocol/strip_state.h"
 #include "app/protocol/ui_hooks.h"
 
 DcState dc_state;
@@ -18,7 +19,6 @@ DcState dc_state;
 namespace {
 
 DcEnv g_env;
-uint16_t g_defaults[DC_COUNT];
 
 bool valid(ParamId id) {
     return id <= DC_LAST_ID;
@@ -251,12 +251,6 @@ void dc_init() {
 
 uint16_t dc_get(ParamId id) {
     return valid(id) ? dc_state.values[id] : 0;
-}
-uint16_t dc_default(ParamId id) {
-    return valid(id) ? g_defaults[id] : 0;
-}
-uint16_t* dc_defaults_table() {
-    return g_defaults;
 }
 
 void dc_store(ParamId id, uint16_t value) {

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "app/model/param_ids.h"
+#include "app/protocol/defaults.h" // dc_default
 #include "app/protocol/retry_state.h"
 
 inline constexpr ParamId DC_COUNT = PARAM_COUNT; // ids 0..5940
@@ -26,7 +27,7 @@ inline constexpr int DC_SCENE_GAP = 100; // passes between two scene call/save a
 
 // What the datacenter needs from the rest of the console. Start-up (and tests) fill this in;
 // every entry is optional. The debug options no_spectrum_sync and trace_writes are read from
-// app/app_core.h at the moment they matter.
+// link_state.h at the moment they matter.
 struct DcEnv {
     // True while the screen lock is shown; meter words are not read then. Without it, the device
     // lock parameter (5291) being non-zero counts as locked.
@@ -51,9 +52,7 @@ DcEnv& dc_env();
 void dc_init();
 // Empties dc_env() (tests).
 void dc_env_reset();
-uint16_t dc_get(ParamId id);     // 0 above 5940
-uint16_t dc_default(ParamId id); // 0 above 5940
-uint16_t* dc_defaults_table();   // the DC_COUNT defaults; filled by defaults_init()
+uint16_t dc_get(ParamId id); // 0 above 5940
 // UI write: store, propagate to linked channels and groups, arm every stored id for sending and
 // announce the stored ids to the pages. A write goes out on the first write pass and every sixth
 // pass after it, four times at most; when the fourth try stays unanswered for one more retry gap,

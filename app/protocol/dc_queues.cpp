@@ -2,13 +2,13 @@
 // with acknowledgement and retry, the scene one-shots and full-read completion.
 #include <cstring>
 
-#include "app/app_core.h"
-#include "app/log.h"
+#include "app/base/log.h"
 #include "app/model/param_ids.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
 #include "app/protocol/dc_state.h"
 #include "app/protocol/link_frame.h"
+#include "app/protocol/link_state.h"
 #include "app/protocol/text_cmd.h"
 #include "app/protocol/transport.h"
 
@@ -30,12 +30,6 @@ void bit_clear(ParamQueue& q, ParamId id) {
 }
 bool bit_test(const ParamQueue& q, ParamId id) {
     return (q.pending[id / 32] & bit_of(id)) != 0;
-}
-
-void send_frame(uint8_t cmd, const uint8_t* payload, size_t n) {
-    uint8_t buf[RX_FRAME_SIZE];
-    size_t len = frame_build(buf, sizeof buf, cmd, payload, n);
-    if (len != 0) link_send(buf, len);
 }
 
 void put_u16(uint8_t* p, uint16_t v) {
@@ -154,7 +148,7 @@ void name_pass(NameQueue& q, int count, uint8_t cmd, int number_base, const char
             std::memcpy(payload + 1, names[bit], len);
             n += len;
         }
-        send_frame(cmd, payload, n);
+        frame_send(cmd, payload, n);
         return; // one frame per pass
     }
 }
@@ -168,7 +162,7 @@ void scene_pass(SceneShot& s, uint8_t cmd) {
     s.wait = DC_SCENE_GAP;
     --s.tries;
     uint8_t n = static_cast<uint8_t>(s.pending);
-    send_frame(cmd, &n, 1);
+    frame_send(cmd, &n, 1);
     if (s.tries == 0) s = SceneShot{}; // the last try: an answer to it no longer counts
 }
 
@@ -292,7 +286,7 @@ void dc_read_pass() {
     if (n == 0) return;
     uint8_t payload[DC_PASS_MAX * 2];
     for (int i = 0; i < n; ++i) put_u16(payload + 2 * i, ids[i]);
-    send_frame(CMD_PARAM_READ, payload, static_cast<size_t>(n) * 2);
+    frame_send(CMD_PARAM_READ, payload, static_cast<size_t>(n) * 2);
 }
 
 void dc_write_pass() {
@@ -313,7 +307,7 @@ void dc_write_pass() {
                        unsigned{v}, unsigned{v});
         }
     }
-    send_frame(CMD_PARAM_WRITE, payload, static_cast<size_t>(n) * 4);
+    frame_send(CMD_PARAM_WRITE, payload, static_cast<size_t>(n) * 4);
 }
 
 void dc_scene_call_pass() {

@@ -11,7 +11,6 @@
 
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
-#include "app/protocol/datacenter.h"
 #include "app/protocol/link_frame.h"
 
 namespace {
@@ -23,7 +22,7 @@ struct Filler {
     uint16_t* out;
     size_t count;
     void set(uint32_t id, uint16_t v) const {
-        if (id < count && id < DC_COUNT) out[id] = v;
+        if (id < count && id < PARAM_COUNT) out[id] = v;
     }
     void field(int owner, int index, int f, uint16_t v) const { set(param_id(owner, index, f), v); }
 };
@@ -129,7 +128,7 @@ void overrides(const Filler& f) {
     add(strip_number(STRIP_BUS, 17));
     for (int k = 0; k < 4; ++k) {
         ParamId id = param_id(OWNER_MUTE_GROUP, 3, FIELD_MUTE_GROUP_MEMBERS + k);
-        uint16_t cur = id < f.count && id < DC_COUNT ? f.out[id] : 0;
+        uint16_t cur = id < f.count && id < PARAM_COUNT ? f.out[id] : 0;
         f.set(id, static_cast<uint16_t>(cur | words[k]));
     }
 }
@@ -198,21 +197,32 @@ bool file_replace(const std::string& dir, const std::string& path, const uint8_t
 void defaults_fill(uint16_t* out, size_t count) {
     strips_init();
     Filler f{out, count};
-    for (size_t i = 0; i < count && i < DC_COUNT; ++i) out[i] = 0;
+    for (size_t i = 0; i < count && i < PARAM_COUNT; ++i) out[i] = 0;
     for (const DefaultRecord* r = defaults_base_table(); r->id != DEFAULTS_TABLE_END; ++r)
         f.set(r->id, r->value);
     overrides(f);
 }
 
+namespace {
+uint16_t g_defaults[PARAM_COUNT];
+} // namespace
+
+uint16_t dc_default(ParamId id) {
+    return id < PARAM_COUNT ? g_defaults[id] : 0;
+}
+uint16_t* dc_defaults_table() {
+    return g_defaults;
+}
+
 void defaults_init() {
-    defaults_fill(dc_defaults_table(), DC_COUNT);
+    defaults_fill(dc_defaults_table(), PARAM_COUNT);
 }
 
 void preset_block_build(uint8_t* block) {
     std::memset(block, 0, PRESET_BLOCK_SIZE);
-    uint16_t values[DC_COUNT];
-    defaults_fill(values, DC_COUNT);
-    for (size_t i = 0; i < DC_COUNT; ++i) put_le16(block + 2 * i, values[i]);
+    uint16_t values[PARAM_COUNT];
+    defaults_fill(values, PARAM_COUNT);
+    for (size_t i = 0; i < PARAM_COUNT; ++i) put_le16(block + 2 * i, values[i]);
     block[16344] = 0;
     put_le16(block + PRESET_BLOCK_SIZE - 2, crc16(block, PRESET_BLOCK_SIZE - 2));
 }

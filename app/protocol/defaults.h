@@ -6,6 +6,8 @@
 // little-endian in bytes 16382..16383.
 #pragma once
 
+#include "app/model/param_ids.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,8 +31,10 @@ const DefaultRecord* defaults_base_table();
 // Fills out[0..count-1] with the defaults of ids 0..count-1; nothing at or above count (or above
 // id 5940) is written. Uses the strip layout (strips_init is run if needed).
 void defaults_fill(uint16_t* out, size_t count);
-// Fills the datacenter's defaults table (dc_default).
+// Fills the defaults table dc_default reads.
 void defaults_init();
+uint16_t dc_default(ParamId id); // 0 above 5940
+uint16_t* dc_defaults_table();   // the PARAM_COUNT defaults; filled by defaults_init()
 
 // One preset block as it must be on disk.
 void preset_block_build(uint8_t* block /* PRESET_BLOCK_SIZE bytes */);

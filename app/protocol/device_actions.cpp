@@ -4,7 +4,7 @@
 #include "app/model/secret_rules.h"
 #include "app/protocol/text_cmd.h"
 #include "app/protocol/ui_hooks.h"
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/config.h"
-#include "app/log.h"
+#include "app/base/config.h"
+#include "app/base/log.h"
 #include "app/model/value_parse.h"
 #include "app/protocol/link_frame.h"
 #include "app/protocol/transport.h"
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 
 namespace {
 
@@ -94,7 +94,8 @@ bool discovery_answer_accept(const uint8_t* d, size_t size, char name_out[32]) {
     return true;
 }
 
-void discovery_add_answer(std::vector<DiscoveredMixer>& list, uint32_t ip, const uint8_t* datagram, size_t size) {
+void discovery_add_answer(std::vector<DiscoveredMixer>& list, uint32_t ip, const uint8_t* datagram,
+                          size_t size) {
     if (list.size() >= DISCOVERY_MAX_RESULTS) return;
     DiscoveredMixer m;
     if (!discovery_answer_accept(datagram, size, m.name)) return;

@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/app_core.h"
-#include "app/cmdline.h"
-#include "app/config.h"
-#include "app/log.h"
+#include "app/base/call_if_set.h"
+#include "app/base/config.h"
+#include "app/base/log.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
 #include "app/protocol/device_actions.h"
 #include "app/protocol/link_frame.h"
+#include "app/protocol/link_state.h"
 #include "app/protocol/scene_job.h"
 #include "app/protocol/text_cmd.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 
 namespace {
 
@@ -38,11 +38,6 @@ DispatchState* g_state = new DispatchState;
 SceneXfer* g_xfer = new SceneXfer;
 DispatchEnv g_env;
 
-template <typename F, typename... Args>
-void env_call(const F& fn, Args&&... args) {
-    if (fn) fn(std::forward<Args>(args)...);
-}
-
 bool home_page_exists() {
     const auto& hook = ui_hooks().home_page_exists;
     return hook ? hook() : true;
@@ -62,12 +57,6 @@ struct Rx {
     uint16_t pair_value(size_t k) const { return p16(4 * k + 2); }
 };
 
-void send_frame(uint8_t cmd, const uint8_t* payload, size_t n) {
-    uint8_t buf[RX_FRAME_SIZE];
-    size_t size = frame_build(buf, sizeof buf, cmd, payload, n);
-    if (size) link_send(buf, size);
-}
-
 // Copies at most `max` bytes of a received text and always terminates it.
 void copy_text(char* dst, size_t dst_size, const uint8_t* src, size_t len) {
     len = std::min(len, dst_size - 1);
@@ -80,8 +69,8 @@ void lock_state_changed(bool locked) {
         ui_hook_call(ui_hooks().lock_screen_show);
     } else if (!locked && g_state->lock_state_prev) {
         ui_hook_call(ui_hooks().lock_screen_close);
-        env_call(g_env.panel_refresh);
-        env_call(g_env.panel_faders_refresh);
+        call_if_set(g_env.panel_refresh);
+        call_if_set(g_env.panel_faders_refresh);
     }
     g_state->lock_state_prev = locked;
 }
@@ -142,7 +131,7 @@ void on_param_values(const Rx& f) {
         std::memcmp(f.data, serial_ping, sizeof serial_ping) == 0) {
         // The mixer reads id 0 from us to see that the console is there: id 0 has value 0.
         static const uint8_t zero_pair[] = {0, 0, 0, 0};
-        send_frame(CMD_PARAM_READ, zero_pair, sizeof zero_pair);
+        frame_send(CMD_PARAM_READ, zero_pair, sizeof zero_pair);
         return;
     }
     announce_pairs(f.data, f.total, false);
@@ -164,11 +153,11 @@ void on_param_report(const Rx& f) {
     announce_pairs(f.data, f.total, true);
     if (panel_takeover)
         for (size_t k = 0; k < f.pair_count(); ++k)
-            env_call(g_env.panel_fader_report, f.pair_id(k), f.pair_value(k));
+            call_if_set(g_env.panel_fader_report, f.pair_id(k), f.pair_value(k));
 }
 
 void on_media_report(const Rx& f) {
-    env_call(g_env.media_frame, f.data, f.total);
+    call_if_set(g_env.media_frame, f.data, f.total);
 }
 
 void on_strip_name(const Rx& f) {
@@ -243,18 +232,19 @@ void on_panel_event(const Rx& f) {
     for (size_t k = 0; k < f.pair_count(); ++k) {
         uint16_t control = f.pair_id(k), value = f.pair_value(k);
         if (control == 1)
-            env_call(g_env.panel_key, value);
+            call_if_set(g_env.panel_key, value);
         else if (control >= 2 && control <= 52)
-            env_call(g_env.panel_control, static_cast<uint16_t>(control - 2), value);
+            call_if_set(g_env.panel_control, static_cast<uint16_t>(control - 2), value);
         else if (control >= 53 && control <= 103)
-            env_call(g_env.panel_encoder, static_cast<uint16_t>(control - 53), static_cast<int16_t>(value));
+            call_if_set(g_env.panel_encoder, static_cast<uint16_t>(control - 53),
+                        static_cast<int16_t>(value));
     }
 }
 
 void on_panel_leds_ack(const Rx& f) {
     for (size_t k = 0; k < f.pair_count(); ++k) {
         uint16_t id = f.pair_id(k);
-        if (id >= 104 && id - 104 <= 50) env_call(g_env.panel_fader_ack, id - 104, f.pair_value(k));
+        if (id >= 104 && id - 104 <= 50) call_if_set(g_env.panel_fader_ack, id - 104, f.pair_value(k));
     }
 }
 
@@ -320,7 +310,7 @@ void extract_all(bool scan) {
 
 // Scene-transfer requests share their framing: [scene][fields…].
 void xfer_send(uint8_t cmd, const uint8_t* payload, size_t n) {
-    send_frame(cmd, payload, n);
+    frame_send(cmd, payload, n);
 }
 
 } // namespace
@@ -377,7 +367,7 @@ void link_poll() {
     if (now - g_state->last_pass_tick >= PASS_PERIOD_MS) {
         g_state->last_pass_tick = now;
         dc_write_pass();
-        env_call(g_env.panel_fader_pass);
+        call_if_set(g_env.panel_fader_pass);
         dc_scene_call_pass();
         dc_scene_save_pass();
         dc_mode_name_get_pass();
@@ -389,13 +379,13 @@ void link_poll() {
     scene_job_poll(now);
     device_actions_poll(now);
     text_cmd_poll(now);
-    env_call(g_env.panel_poll);
-    env_call(g_env.media_poll);
+    call_if_set(g_env.panel_poll);
+    call_if_set(g_env.media_poll);
 }
 
 void hello_send() {
     static const uint8_t zero = 0;
-    send_frame(CMD_HELLO, &zero, 1);
+    frame_send(CMD_HELLO, &zero, 1);
 }
 
 void scene_read_values(uint8_t scene, uint16_t start, uint8_t count) {

@@ -185,8 +185,7 @@ int frame_extract(ByteRing& ring, uint8_t* out, size_t capacity, bool scan) {
 }
 
 void media_send(const uint8_t* payload, size_t n) {
-    uint8_t buf[21];
-    if (n > sizeof buf - FRAME_OVERHEAD) return;
-    const size_t size = frame_build(buf, sizeof buf, CMD_MEDIA_CONTROL, payload, n);
-    if (size) link_send(buf, size);
+    // Media control frames carry at most 16 bytes.
+    if (n > 16) return;
+    frame_send(CMD_MEDIA_CONTROL, payload, n);
 }

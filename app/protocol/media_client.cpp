@@ -4,8 +4,9 @@
 #include <new>
 #include <string>
 
-#include "app/log.h"
-#include "platform/qt/host_services.h"
+#include "app/base/call_if_set.h"
+#include "app/base/log.h"
+#include "platform/posix/host_services.h"
 
 namespace {
 
@@ -19,11 +20,6 @@ constexpr size_t STREAM_CHUNK_MAX = 10; // data bytes a kind-0x82 status can car
 constexpr uint8_t RECORD_SYNC = 0xAA;
 
 MediaState* g_media = new MediaState;
-
-template <typename F, typename... Args>
-void raise(const F& fn, Args&&... args) {
-    if (fn) fn(std::forward<Args>(args)...);
-}
 
 void info(const char* fmt, const char* arg = nullptr) {
     if (media_log_level <= 2) return;
@@ -113,7 +109,7 @@ void scan_end(int reason) {
         log_printf("[INFO] memory leak count: %d\n", g_media->node_count);
         log_printf("[INFO] song count: %d\n", g_media->file_count);
     }
-    if (running) raise(g_media->callbacks.on_scan_finished, g_media->file_count, reason);
+    if (running) call_if_set(g_media->callbacks.on_scan_finished, g_media->file_count, reason);
 }
 
 void enter_folder(FolderNode* f) {
@@ -166,7 +162,8 @@ bool add_folder(bool as_first) {
 bool report_file() {
     MediaState& m = *g_media;
     ++m.file_count;
-    raise(m.callbacks.on_file_found, m.current, m.rec_name, id_value(m.rec_id), m.rec_next_item, m.first_in_folder);
+    call_if_set(m.callbacks.on_file_found, m.current, m.rec_name, id_value(m.rec_id), m.rec_next_item,
+                m.first_in_folder);
     if (!m.current) return false;
     m.first_in_folder = false;
     return true;
@@ -287,42 +284,43 @@ void device_status(const uint8_t* p) {
         if (!m.stick_present && p[0] == 2) {
             info("u-disk plugged!\n");
             m.stick_present = true;
-            raise(cb.on_stick_plugged);
+            call_if_set(cb.on_stick_plugged);
         } else if (m.stick_present && p[0] != 2) {
             info("u-disk pulled!\n");
             m.stick_present = false;
-            raise(cb.on_stick_pulled);
+            call_if_set(cb.on_stick_pulled);
         }
         if (!m.usb_audio_present && p[0] == 4) {
             info("usb audio plugged!\n");
             m.usb_audio_present = true;
-            raise(cb.on_usb_audio_plugged);
+            call_if_set(cb.on_usb_audio_plugged);
         } else if (m.usb_audio_present && p[0] != 4) {
             info("usb audio pulled!\n");
             m.usb_audio_present = false;
-            raise(cb.on_usb_audio_pulled);
+            call_if_set(cb.on_usb_audio_pulled);
         }
     }
     if (p[1] != m.source) {
         m.source = p[1];
-        raise(cb.on_source_changed, m.source);
+        call_if_set(cb.on_source_changed, m.source);
     }
     bool connected = p[1] == 6 && p[10] == 0;
     bool playing = connected && p[11] == 0;
     if (connected != m.bt_connected || playing != m.bt_playing) {
         m.bt_connected = connected;
         m.bt_playing = playing;
-        raise(cb.on_bt_changed, connected, playing);
+        call_if_set(cb.on_bt_changed, connected, playing);
     }
     if (p[2] != m.play_state) {
         m.play_state = p[2];
-        raise(cb.on_play_state_changed, m.play_state);
+        call_if_set(cb.on_play_state_changed, m.play_state);
     }
     m.repeat_one = (p[11] & 0x0F) == 8;
     if (m.source == 5 || m.source == 2)
-        raise(cb.on_track_status, static_cast<uint16_t>(p[5] | p[6] << 8), static_cast<uint16_t>(p[7] | p[8] << 8),
-              p[9], p[10], static_cast<uint8_t>(p[11] >> 4), m.repeat_one);
-    raise(cb.on_status, p);
+        call_if_set(cb.on_track_status, static_cast<uint16_t>(p[5] | p[6] << 8),
+                    static_cast<uint16_t>(p[7] | p[8] << 8), p[9], p[10], static_cast<uint8_t>(p[11] >> 4),
+                    m.repeat_one);
+    call_if_set(cb.on_status, p);
 }
 
 uint32_t be32(const uint8_t* p) {
@@ -334,25 +332,25 @@ void status_timeout() {
     const MediaCallbacks& cb = m.callbacks;
     if (m.play_state != 1) {
         m.play_state = 1;
-        raise(cb.on_play_state_changed, 1);
+        call_if_set(cb.on_play_state_changed, 1);
     }
     if (m.source != 0) {
         m.source = 0;
-        raise(cb.on_source_changed, 0);
+        call_if_set(cb.on_source_changed, 0);
     }
     if (m.bt_connected || m.bt_playing) {
         m.bt_connected = m.bt_playing = false;
-        raise(cb.on_bt_changed, false, false);
+        call_if_set(cb.on_bt_changed, false, false);
     }
     if (m.stick_present && m.usb_state != 0) {
         m.stick_present = false;
         m.usb_state = 0;
-        raise(cb.on_stick_pulled);
+        call_if_set(cb.on_stick_pulled);
     }
     if (m.usb_audio_present && m.usb_state != 0) {
         m.usb_audio_present = false;
         m.usb_state = 0;
-        raise(cb.on_usb_audio_pulled);
+        call_if_set(cb.on_usb_audio_pulled);
     }
 }
 
@@ -365,14 +363,26 @@ void media_init() {
     g_media->node_count = leaked;
 }
 
-void media_set_callbacks(const MediaCallbacks& callbacks) { g_media->callbacks = callbacks; }
+void media_set_callbacks(const MediaCallbacks& callbacks) {
+    g_media->callbacks = callbacks;
+}
 
-const MediaState& media_state() { return *g_media; }
+const MediaState& media_state() {
+    return *g_media;
+}
 
 const char* media_source_name(int code) {
-    static const char* const names[] = {"none",   "sd card",   "u-disk",           "fm",
-                                        "linein", "unknown",   "bluetooth",        "linein to u-disk",
-                                        "linein to sd card",   "usb audio",        "spdif"};
+    static const char* const names[] = {"none",
+                                        "sd card",
+                                        "u-disk",
+                                        "fm",
+                                        "linein",
+                                        "unknown",
+                                        "bluetooth",
+                                        "linein to u-disk",
+                                        "linein to sd card",
+                                        "usb audio",
+                                        "spdif"};
     return code >= 0 && code <= 10 ? names[code] : "unknown";
 }
 
@@ -385,7 +395,7 @@ void media_on_status_frame(const uint8_t* frame, size_t size) {
         size_t n = std::min<size_t>(p[1], STREAM_CHUNK_MAX);
         g_media->rx.write(p + 2, n);
     } else if (p[0] == 0x80) {
-        raise(g_media->callbacks.on_progress, p[1], p[2], p[3], be32(p + 4), be32(p + 8));
+        call_if_set(g_media->callbacks.on_progress, p[1], p[2], p[3], be32(p + 4), be32(p + 8));
     } else if (p[0] < 0x80) {
         device_status(p);
     }
@@ -429,7 +439,7 @@ void media_poll() {
     decode_record(size);
     if (m.rec_type == 0) {
         info("got playing file: %s\n", m.rec_name);
-        raise(m.callbacks.on_now_playing, m.rec_name, id_value(m.rec_id), m.rec_next_item);
+        call_if_set(m.callbacks.on_now_playing, m.rec_name, id_value(m.rec_id), m.rec_next_item);
         return;
     }
     if (!m.current) return;
@@ -470,19 +480,43 @@ void media_scan_cancel() {
     if (g_media->current) scan_end(MEDIA_SCAN_CANCELLED);
 }
 
-bool media_scan_running() { return g_media->current != nullptr; }
+bool media_scan_running() {
+    return g_media->current != nullptr;
+}
 
-void media_play() { send_op(0xA0); }
-void media_pause() { send_op(0xA1); }
-void media_bt_play_pause() { send_op(0xA2); }
-void media_prev() { send_op(0xA4); }
-void media_next() { send_op(0xA6); }
-void media_source_stick() { send_op(0xA8); }
-void media_repeat() { send_op(0xAA); }
-void media_source_usb_audio() { send_op(0xB5); }
-void media_source_bluetooth() { send_op(0xC7); }
-void media_source_recorder() { send_op(0xC8); }
-void media_record() { send_op(0xE0); }
+void media_play() {
+    send_op(0xA0);
+}
+void media_pause() {
+    send_op(0xA1);
+}
+void media_bt_play_pause() {
+    send_op(0xA2);
+}
+void media_prev() {
+    send_op(0xA4);
+}
+void media_next() {
+    send_op(0xA6);
+}
+void media_source_stick() {
+    send_op(0xA8);
+}
+void media_repeat() {
+    send_op(0xAA);
+}
+void media_source_usb_audio() {
+    send_op(0xB5);
+}
+void media_source_bluetooth() {
+    send_op(0xC7);
+}
+void media_source_recorder() {
+    send_op(0xC8);
+}
+void media_record() {
+    send_op(0xE0);
+}
 
 void media_source_spdif(int n) {
     if (n < 0 || n > 2) return;

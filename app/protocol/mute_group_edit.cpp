@@ -1,9 +1,9 @@
 #include "app/protocol/mute_group_edit.h"
 
-#include "app/model/groups.h"
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/groups.h"
 #include "app/protocol/panel.h"
 
 namespace {

@@ -1,13 +1,13 @@
 #include "app/protocol/panel.h"
 
-#include "app/app_core.h"
-#include "app/log.h"
+#include "app/base/log.h"
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/link_state.h"
 #include "app/protocol/panel_state.h"
 #include "app/protocol/ui_hooks.h"
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 //
 // Main thread only. Every timer here runs on tick_ms() from panel_poll (called on every
 // link_poll), so tests drive it with a fake clock. Screen actions go through ui_hooks(); the
-// touch blocker through app_core_ops().touch_block.
+// touch blocker through ui_hooks().touch_block.
 #pragma once
 
 #include <cstdint>

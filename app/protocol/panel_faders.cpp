@@ -1,10 +1,10 @@
 // Motor fader positions: the slot table, its pass with acknowledgement and retry, and which
 // parameter drives which slot.
-#include "app/app_core.h"
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
 #include "app/protocol/link_frame.h"
+#include "app/protocol/link_state.h"
 #include "app/protocol/panel.h"
 #include "app/protocol/panel_state.h"
 #include "app/protocol/transport.h"
@@ -111,9 +111,7 @@ void panel_fader_pass() {
     }
     if (!found) s.fader_any = false;
     if (pairs == 0 || !panel_drives_surface()) return;
-    uint8_t buf[FRAME_MAX_SIZE];
-    const size_t size = frame_build(buf, sizeof buf, CMD_PANEL_LEDS, payload, static_cast<size_t>(pairs) * 4);
-    if (size) link_send(buf, size);
+    frame_send(CMD_PANEL_LEDS, payload, static_cast<size_t>(pairs) * 4);
 }
 
 void panel_fader_ack(int slot, uint16_t value) {

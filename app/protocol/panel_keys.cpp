@@ -1,14 +1,15 @@
 // What the surface's keys, faders and encoders do, and the panel modes.
-#include "app/app_core.h"
-#include "app/log.h"
-#include "app/model/groups.h"
+#include "app/base/log.h"
 #include "app/model/param_attr.h"
 #include "app/model/param_step.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/groups.h"
+#include "app/protocol/link_state.h"
 #include "app/protocol/media_client.h"
 #include "app/protocol/panel.h"
 #include "app/protocol/panel_state.h"
+#include "app/protocol/param_live.h"
 #include "app/protocol/text_cmd.h"
 #include "app/protocol/ui_hooks.h"
 
@@ -210,7 +211,7 @@ void panel_set_mode(int mode) {
     if (mode != 1 && mode != 2) mode = 0;
     PanelState& s = panel_state();
     panel_mode = mode;
-    const auto& block = app_core_ops().touch_block;
+    const auto& block = ui_hooks().touch_block;
     if (mode == 2) {
         panel_timer_start(s.mode_blink, PANEL_MODE_BLINK_MS);
         if (block) block(true);
@@ -219,6 +220,6 @@ void panel_set_mode(int mode) {
     panel_timer_stop(s.mode_blink);
     panel_led_set(LED_MODE, mode == 1);
     if (!block) return;
-    const auto& player = app_core_ops().player_is_current;
+    const auto& player = ui_hooks().player_is_current;
     block(mode == 1 && !(player && player()));
 }

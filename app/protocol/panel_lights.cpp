@@ -1,12 +1,12 @@
 // Key lights: the light table, what each light shows, the blinks and the light send timer.
 #include <functional>
 
-#include "app/app_core.h"
-#include "app/model/groups.h"
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/groups.h"
 #include "app/protocol/link_frame.h"
+#include "app/protocol/link_state.h"
 #include "app/protocol/panel.h"
 #include "app/protocol/panel_state.h"
 #include "app/protocol/transport.h"
@@ -58,9 +58,7 @@ bool mute_group_on(int g) {
 }
 
 void send_pairs(const uint8_t* payload, size_t n) {
-    uint8_t buf[FRAME_MAX_SIZE];
-    const size_t size = frame_build(buf, sizeof buf, CMD_PANEL_LEDS, payload, n);
-    if (size) link_send(buf, size);
+    frame_send(CMD_PANEL_LEDS, payload, n);
 }
 
 // Lights that mirror the console's state are written both ways (on and off), so that

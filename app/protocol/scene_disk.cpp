@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "app/config.h"
+#include "app/base/config.h"
 #include "app/protocol/scene_codec.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/config.h"
+#include "app/base/config.h"
 #include "app/model/lang.h"
 #include "app/protocol/datacenter.h"
 #include "app/protocol/dispatch.h"
 #include "app/protocol/ui_hooks.h"
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 
 namespace {
 
@@ -55,6 +55,11 @@ void overlay_show(const std::string& text, uint16_t color) {
 void overlay_hide() {
     g_hide_pending = false;
     ui_hook_call(ui_hooks().busy_hide);
+}
+
+// dst is a zeroed 32-byte slot: at most 31 bytes keep its terminator.
+void copy_name(char (&dst)[32], const std::string& src) {
+    std::memcpy(dst, src.data(), std::min(src.size(), sizeof dst - 1));
 }
 
 bool exporting() {
@@ -259,9 +264,8 @@ bool scene_job_import(int scene, const SceneContent& content) {
     x = SceneXfer{};
     std::copy(content.values.begin(), content.values.end(), x.values);
     // Texts and the name go to the mixer as at most 31 bytes, as the file reader left them.
-    for (size_t i = 0; i < SCENE_TEXT_COUNT; ++i)
-        std::strncpy(x.texts[i], content.texts[i].c_str(), sizeof x.texts[i] - 1);
-    std::strncpy(x.name, content.name.c_str(), sizeof x.name - 1);
+    for (size_t i = 0; i < SCENE_TEXT_COUNT; ++i) copy_name(x.texts[i], content.texts[i]);
+    copy_name(x.name, content.name);
     begin_transfer(SceneJobKind::Import, scene, "导入到场景%d...");
     return true;
 }

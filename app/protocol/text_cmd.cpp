@@ -9,14 +9,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/config.h"
+#include "app/base/config.h"
 #include "app/model/lang.h"
 #include "app/protocol/datacenter.h"
 #include "app/protocol/device_actions.h"
 #include "app/protocol/link_frame.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 
 namespace {
 
@@ -54,12 +54,8 @@ bool copy_out(const char* from, size_t n, char* to, size_t size) {
 }
 
 bool send_text(uint8_t cmd, const char* text) {
-    uint8_t buf[RX_FRAME_SIZE];
     const size_t n = text ? std::strlen(text) : 0;
-    const size_t size = frame_build(buf, sizeof buf, cmd, reinterpret_cast<const uint8_t*>(text), n);
-    if (!size) return false;
-    link_send(buf, size);
-    return true;
+    return frame_send(cmd, reinterpret_cast<const uint8_t*>(text), n);
 }
 
 // An operator's value must stay one value: a line break would start a new line, i.e. a new key
@@ -212,8 +208,7 @@ void network_query() {
 void param_write_now(uint16_t id, uint16_t value) {
     const uint8_t pair[4] = {static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id),
                              static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
-    uint8_t buf[4 + FRAME_OVERHEAD];
-    link_send(buf, frame_build(buf, sizeof buf, CMD_PARAM_WRITE, pair, sizeof pair));
+    frame_send(CMD_PARAM_WRITE, pair, sizeof pair);
 }
 
 bool text_set_device_name(const char* name) {

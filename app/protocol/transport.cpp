@@ -4,13 +4,13 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app_core.h"
-#include "app/config.h"
-#include "app/log.h"
+#include "app/base/config.h"
+#include "app/base/log.h"
 #include "app/protocol/link_frame.h"
+#include "app/protocol/link_state.h"
 #include "app/protocol/thread_queue.h"
 #include "app/protocol/transport_ops.h"
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 
 int32_t link_type = cfg::LINK_TYPE_DEFAULT;
 std::atomic<uint32_t> device_ip{0};
@@ -74,6 +74,14 @@ void link_send(const uint8_t* bytes, size_t n) {
         masker.mask(shown.data(), shown.size());
         hex_trace("S: ", shown.data(), shown.size());
     }
+}
+
+bool frame_send(uint8_t cmd, const uint8_t* payload, size_t n) {
+    uint8_t buf[FRAME_MAX_SIZE];
+    const size_t size = frame_build(buf, sizeof buf, cmd, payload, n);
+    if (size == 0) return false;
+    link_send(buf, size);
+    return true;
 }
 
 int link_receive(ByteRing& ring) {

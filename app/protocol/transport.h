@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "app/config.h"
+#include "app/base/config.h"
 
 class ByteRing;
 
@@ -29,7 +29,7 @@ extern int32_t link_type;
 // is sent over UDP then). Written by the main thread, read by the UDP reader thread.
 extern std::atomic<uint32_t> device_ip;
 
-// Where the peers listen. Defaults from app/config.h; tests move them to free ports.
+// Where the peers listen. Defaults from app/base/config.h; tests move them to free ports.
 struct LinkPorts {
     uint16_t udp = cfg::MIXER_UDP_PORT;           // mixer UDP port (also where the local probe asks)
     uint16_t tcp = cfg::MIXER_TCP_PORT;           // local mixer service (TCP, 127.0.0.1)
@@ -47,6 +47,9 @@ void link_close();
 // Sends n bytes (one whole frame) on the current transport; then prints the "S: " hex trace when
 // trace_send is on (also for LINK_NONE). Send errors are ignored.
 void link_send(const uint8_t* bytes, size_t n);
+// Builds one frame of cmd around the payload and sends it; false (nothing sent) when the payload
+// is longer than a frame carries.
+bool frame_send(uint8_t cmd, const uint8_t* payload, size_t n);
 // Moves received bytes into the ring and returns how many; 0 when none or no transport is open.
 // Never moves more than the ring has room for: the rest waits for the next call.
 int link_receive(ByteRing& ring);
@@ -57,7 +60,7 @@ bool local_probe();
 // socket cannot be created or bound. No time limit.
 bool wait_datacenter();
 
-// Reader threads wake the main loop with link_wakeup (app/app_core.h) after queueing bytes.
+// Reader threads wake the main loop with link_wakeup (link_state.h) after queueing bytes.
 
 // --- for tests and diagnostics ---
 

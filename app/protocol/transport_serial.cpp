@@ -1,12 +1,12 @@
 // Serial transport: the host serial driver's reader thread queues bytes; the main thread moves
 // them into the receive ring.
-#include "app/app_core.h"
-#include "app/log.h"
+#include "app/base/log.h"
 #include "app/protocol/link_frame.h"
+#include "app/protocol/link_state.h"
 #include "app/protocol/thread_queue.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/transport_ops.h"
-#include "platform/qt/host_serial.h"
+#include "platform/posix/host_serial.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 
 #include <atomic>
 
-#include "app/app_core.h"
 #include "app/protocol/link_frame.h"
+#include "app/protocol/link_state.h"
 #include "app/protocol/thread_queue.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/transport_ops.h"
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 
 namespace {
 

@@ -3,8 +3,11 @@
 // (torvika-tool, the simulator, unit tests).
 //
 // Add a hook here when core code must tell the screen something; keep the argument types plain
-// (no Qt, no widget pointers).
+// (no Qt, no widget pointers), and add it to the table in ui_hooks.cpp so start-up names it
+// while no page installs it.
 #pragma once
+
+#include "app/base/call_if_set.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,12 +22,6 @@ struct UiHooks {
 
     // Operator feedback: colour is RGB565 (green 0x07E0 success, red 0xF800 failure, yellow 0xFFE0).
     std::function<void(const std::string& text, uint16_t color, uint32_t ms)> toast;
-    // The same with input blocked while it shows (a refusal the operator must read).
-    std::function<void(const std::string& text, uint16_t color, uint32_t ms)> toast_blocking;
-    // The progress overlay of scene jobs (call, save, export, import): shown on top with one line of
-    // text in the colour given, until busy_hide.
-    std::function<void(const std::string& text, uint16_t color)> busy_show;
-    std::function<void()> busy_hide;
 
     // Link state shown on the home page (online / offline) and the incompatible-mixer notice.
     std::function<void(bool online)> link_state;
@@ -40,11 +37,6 @@ struct UiHooks {
     std::function<void(const std::string& key, const std::string& value)> network_page_apply_key;
     std::function<void()> password_dialog_close;
     std::function<void()> factory_reset_dialog_close;
-    // A password change ended (answered either way, or timed out): its button works again.
-    std::function<void()> password_change_ended;
-    // A factory reset was refused or never answered: the dialog gets its buttons back with the text
-    // in red.
-    std::function<void(const std::string& text)> factory_reset_failed;
     std::function<void(const std::vector<std::string>& refused, bool answered)> network_saved_notice;
 
     // Received-frame notifications (dispatcher). When home_page_exists is empty the core acts as
@@ -78,14 +70,34 @@ struct UiHooks {
     std::function<void(bool call, int scene, std::function<void()> confirmed)> scene_confirm;
     // The layer page's next-bank action (the panel's layer key).
     std::function<void()> layer_page_next_bank;
+    // The player page is the home page's current page (panel mode 1 leaves it usable).
+    std::function<bool()> player_is_current;
+    // Show / remove the full-screen touch blocker (panel modes 1 and 2).
+    std::function<void(bool on)> touch_block;
+
+    // A toast with input blocked while it shows (a refused scene file the operator must read).
+    std::function<void(const std::string& text, uint16_t color, uint32_t ms)> toast_blocking;
+    // The progress overlay of scene jobs (call, save, export, import): shown on top with one line of
+    // text in the colour given, until busy_hide.
+    std::function<void(const std::string& text, uint16_t color)> busy_show;
+    std::function<void()> busy_hide;
+    // A password change ended (answered either way, or timed out): its button works again.
+    std::function<void()> password_change_ended;
+    // A factory reset was refused or never answered: the dialog gets its buttons back with the text
+    // in red.
+    std::function<void(const std::string& text)> factory_reset_failed;
 };
 
 UiHooks& ui_hooks();
 // Empties every hook (tests call this in SetUp).
 void ui_hooks_reset();
+// The names of the hooks nobody installed, in the table's order; start-up logs them once
+// ("ui hooks not installed: …") so a page that forgets its hook shows in the log.
+std::vector<std::string> ui_hooks_unset();
+void ui_hooks_log_unset();
 
 // Calls a hook when it is installed.
 template <typename F, typename... Args>
 void ui_hook_call(const F& hook, Args&&... args) {
-    if (hook) hook(std::forward<Args>(args)...);
+    call_if_set(hook, std::forward<Args>(args)...);
 }

@@ -6,8 +6,7 @@
 #include "app/protocol/transport.h"
 
 void wifi_list_request() {
-    uint8_t buf[FRAME_OVERHEAD];
-    link_send(buf, frame_build(buf, sizeof buf, CMD_WIFI_LIST, nullptr, 0));
+    frame_send(CMD_WIFI_LIST, nullptr, 0);
 }
 
 std::vector<std::string> wifi_list_parse(const uint8_t* data, size_t size, int count) {

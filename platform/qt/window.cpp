@@ -1,7 +1,7 @@
 #include "platform/qt/window.h"
 
 #include "app/app_core.h"
-#include "app/config.h"
+#include "app/base/config.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

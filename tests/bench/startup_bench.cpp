@@ -9,9 +9,9 @@
 #include "sim/sim_server.h"
 
 #include "app/app_core.h"
+#include "app/console/app_qt.h"
 #include "app/protocol/datacenter.h"
 #include "app/protocol/transport.h"
-#include "platform/qt/app_qt.h"
 #include "platform/qt/window.h"
 
 #include <QApplication>

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/app_core.h"
-#include "app/log.h"
+#include "app/base/log.h"
 #include "app/model/lang.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
@@ -28,7 +28,7 @@
 #include "app/protocol/link_frame.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 #include "sim/sim_server.h"
 
 namespace {
@@ -81,15 +81,7 @@ double rtt_ms(uint16_t port, int rounds) {
 
 struct Console {
     explicit Console(SimServer& sim) {
-        link_reset();
-        app_core_init();
-        ui_hooks_reset();
-        dispatch_reset();
-        strips_init();
-        lang_init();
-        defaults_init();
-        dc_env_reset();
-        dc_init();
+        core_reset();
         log_set_sink([](std::string_view) {});
         loop_sem = sem_create();
         ui_hooks().home_page_exists = [] { return true; };

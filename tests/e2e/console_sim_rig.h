@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/app_core.h"
-#include "app/log.h"
+#include "app/base/log.h"
 #include "app/model/lang.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
@@ -24,7 +24,7 @@
 #include "app/protocol/link_frame.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 #include "sim/sim_server.h"
 
 inline bool sim_is_meter(ParamId id) {
@@ -48,15 +48,7 @@ public:
         std::string err;
         started = sim.start(&err);
         EXPECT_TRUE(started) << err;
-        link_reset();
-        app_core_init();
-        ui_hooks_reset();
-        dispatch_reset();
-        strips_init();
-        lang_init();
-        defaults_init();
-        dc_env_reset();
-        dc_init();
+        core_reset();
         log_set_sink([this](std::string_view s) { log += s; });
         loop_sem = sem_create();
         ui_hooks().home_page_exists = [] { return true; };

@@ -256,9 +256,6 @@ TEST(ConsoleSim, TcpReconnectsAfterTheSimulatorRestarts) {
 
 // The console on a serial line (the simulator's pty): the mixer's ping is answered, and a full
 // synchronisation runs over the byte stream.
-// Disabled: the host serial driver sets VMIN 0 / VTIME 0, where a read of an idle line returns 0
-// bytes, and its reader takes that 0 for a hang-up and closes the port after the first bytes.
-// Enable it once the driver tells an idle line from a closed one.
 TEST(ConsoleSim, SerialLinkPingAndFullSync) {
     std::string link = "/tmp/torvika_sim_serial_" + std::to_string(::getpid());
     SimServerConfig cfg = rig_sim_config();

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/model/groups.h"
 #include "app/model/param_attr.h"
 #include "app/protocol/channel_copy.h"
+#include "app/protocol/groups.h"
 #include "app/protocol/link_env.h"
 #include "app/protocol/mute_group_edit.h"
+#include "app/protocol/strip_state.h"
 #include "app/protocol/text_cmd.h"
 #include "app/protocol/wifi_list.h"
 #include "tests/e2e/console_sim_rig.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
+#include "app/base/config.h"
 #include "app/protocol/device_actions.h"
 #include "app/protocol/scene_job.h"
 #include "app/protocol/text_cmd.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
+#include "app/base/config.h"
 #include "app/model/param_attr.h"
 #include "app/protocol/defaults.h"
 #include "app/protocol/link_frame.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/app_core.h"
-#include "app/log.h"
+#include "app/base/log.h"
 #include "app/model/lang.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/config.h"
+#include "app/base/config.h"
 #include "app/protocol/link_frame.h"
 #include "app/protocol/scene_codec.h"
 

@@ -1,7 +1,7 @@
 #include "tests/support/dc_test_env.h"
 
 #include "app/app_core.h"
-#include "app/log.h"
+#include "app/base/log.h"
 #include "app/model/lang.h"
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
@@ -11,14 +11,7 @@
 #include "app/protocol/ui_hooks.h"
 
 DcTestEnv::DcTestEnv() {
-    ui_hooks_reset();
-    link_reset();
-    trace_writes = no_spectrum_sync = false;
-    strips_init();
-    param_attrs_init();
-    dc_env_reset();
-    defaults_init();
-    dc_init();
+    core_reset();
     ui_hooks().notify_param = [this](uint16_t id, uint16_t) { announced.push_back(id); };
     ui_hooks().notify_name = [this](int n, const std::string& name) { names.emplace_back(n, name); };
     log_set_sink([this](std::string_view text) { log.append(text); });

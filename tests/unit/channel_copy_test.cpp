@@ -7,6 +7,7 @@
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/strip_state.h"
 #include "tests/support/dc_test_env.h"
 
 namespace {

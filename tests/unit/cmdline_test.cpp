@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "app/base/log.h"
 #include "app/protocol/defaults.h"
 #include "app/protocol/transport.h"
 #include "tests/support/loopback_socket.h"

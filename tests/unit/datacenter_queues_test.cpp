@@ -14,7 +14,7 @@
 #include "app/protocol/dispatch.h"
 #include "app/protocol/link_frame.h"
 #include "app/protocol/transport.h"
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 #include "tests/support/dc_test_env.h"
 #include "tests/support/sent_frames.h"
 

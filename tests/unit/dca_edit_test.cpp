@@ -2,11 +2,12 @@
 // every member word, and the kind lock follows the group's members.
 #include <gtest/gtest.h>
 
-#include "app/model/groups.h"
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
 #include "app/protocol/dca_edit.h"
+#include "app/protocol/groups.h"
+#include "app/protocol/strip_state.h"
 #include "app/protocol/ui_hooks.h"
 
 namespace {

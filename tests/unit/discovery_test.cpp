@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/log.h"
+#include "app/base/log.h"
 #include "app/protocol/link_frame.h"
 #include "app/protocol/transport.h"
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/app_core.h"
+#include "app/base/config.h"
+#include "app/base/log.h"
 #include "app/cmdline.h"
-#include "app/config.h"
-#include "app/log.h"
 #include "app/model/lang.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
@@ -17,7 +17,7 @@
 #include "app/protocol/link_frame.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 
 namespace {
 
@@ -39,17 +39,9 @@ Bytes pairs(std::initializer_list<std::pair<uint16_t, uint16_t>> list) {
 class Dispatch : public ::testing::Test {
 protected:
     void SetUp() override {
-        link_reset();
+        core_reset();
         link_type = LINK_NONE;
         link_open();
-        app_core_init();
-        ui_hooks_reset();
-        dispatch_reset();
-        strips_init();
-        lang_init();
-        defaults_init();
-        dc_env_reset();
-        dc_init();
         link_set_send_tap([this](const uint8_t* b, size_t n) { sent.emplace_back(b, b + n); });
         log_set_sink([this](std::string_view s) { log += s; });
         ui_hooks().notify_param = [this](uint16_t id, uint16_t v) { notified.push_back({id, v, false}); };

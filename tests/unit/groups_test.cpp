@@ -3,10 +3,11 @@
 
 #include <vector>
 
-#include "app/model/groups.h"
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/groups.h"
+#include "app/protocol/strip_state.h"
 #include "app/protocol/ui_hooks.h"
 
 namespace {

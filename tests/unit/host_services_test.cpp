@@ -1,4 +1,4 @@
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,9 @@ TEST(Semaphore, CountsPostsAndTimesOut) {
 TEST(Threads, StartRunsFunctionAndJoinWaits) {
     int value = 0;
     ThreadHandle h = 0;
-    ASSERT_EQ(thread_start(&h, [](void* p) { *static_cast<int*>(p) = 42; }, &value), 0);
+    ASSERT_EQ(thread_start(
+                  &h, [](void* p) { *static_cast<int*>(p) = 42; }, &value),
+              0);
     EXPECT_NE(h, 0u);
     thread_join(h);
     EXPECT_EQ(value, 42);

@@ -3,7 +3,7 @@
 #include "app/app_core.h"
 
 #include "app/protocol/ui_hooks.h"
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,8 @@ protected:
         };
         ops.dc_request_all = [this] { calls.push_back("sync"); };
         ops.devlist_exists = [this] { return devlist_up; };
-        ops.player_is_current = [this] { return player_current; };
-        ops.touch_block = [this](bool on) { calls.push_back(on ? "block" : "unblock"); };
+        ui_hooks().player_is_current = [this] { return player_current; };
+        ui_hooks().touch_block = [this](bool on) { calls.push_back(on ? "block" : "unblock"); };
         ui_hooks().link_state = [this](bool on) { link_states.push_back(on); };
     }
     void TearDown() override {

@@ -17,7 +17,7 @@
 #include "app/protocol/panel.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 #include "tests/support/dc_test_env.h"
 #include "tests/support/sent_frames.h"
 

@@ -1,10 +1,10 @@
-#include "app/log.h"
+#include "app/base/log.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "app/base/log.h"
 #include "app/protocol/link_frame.h"
 #include "app/protocol/transport.h"
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 
 namespace {
 
@@ -18,8 +18,18 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes record(uint8_t type, uint16_t next_item, uint8_t flags, uint32_t id, const Bytes& name) {
     uint16_t len = static_cast<uint16_t>(13 + name.size() - 3);
-    Bytes r = {0xAA, uint8_t(len >> 8), uint8_t(len), type, uint8_t(next_item >> 8), uint8_t(next_item), flags, 0,
-               uint8_t(id >> 24), uint8_t(id >> 16), uint8_t(id >> 8), uint8_t(id)};
+    Bytes r = {0xAA,
+               uint8_t(len >> 8),
+               uint8_t(len),
+               type,
+               uint8_t(next_item >> 8),
+               uint8_t(next_item),
+               flags,
+               0,
+               uint8_t(id >> 24),
+               uint8_t(id >> 16),
+               uint8_t(id >> 8),
+               uint8_t(id)};
     r.insert(r.end(), name.begin(), name.end());
     uint8_t sum = 0;
     for (uint8_t b : r) sum = uint8_t(sum + b);
@@ -27,7 +37,9 @@ Bytes record(uint8_t type, uint16_t next_item, uint8_t flags, uint32_t id, const
     return r;
 }
 
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 Bytes utf16(const std::u16string& s) {
     Bytes out;
@@ -52,7 +64,7 @@ struct Stick {
         int folder; // for folders: their own folder number
         bool wide = false;
     };
-    std::map<int, std::vector<Entry>> folders; // folder number 0 = root; folder id = number
+    std::map<int, std::vector<Entry>> folders;        // folder number 0 = root; folder id = number
     std::map<uint16_t, std::pair<int, size_t>> items; // item index -> (folder, position)
     bool silent = false;
 
@@ -107,7 +119,9 @@ protected:
         cb.on_stick_pulled = [this] { events.push_back("pulled"); };
         cb.on_source_changed = [this](int s) { events.push_back("source " + std::to_string(s)); };
         cb.on_play_state_changed = [this](int s) { events.push_back("play " + std::to_string(s)); };
-        cb.on_bt_changed = [this](bool c, bool p) { events.push_back("bt " + std::to_string(c) + std::to_string(p)); };
+        cb.on_bt_changed = [this](bool c, bool p) {
+            events.push_back("bt " + std::to_string(c) + std::to_string(p));
+        };
         media_set_callbacks(cb);
     }
     void TearDown() override {
@@ -158,7 +172,7 @@ TEST_F(Media, WalkListsEveryFileOnceAndFreesEveryNode) {
     media_scan_start();
     run(stick);
     std::vector<std::string> expected = {
-        "ROOT/intro.mp3 (first)",  "ROOT/Live/a.wav (first)", "ROOT/Live/b.wav",
+        "ROOT/intro.mp3 (first)",          "ROOT/Live/a.wav (first)",    "ROOT/Live/b.wav",
         "ROOT/Live/Deep/last.mp3 (first)", "ROOT/Show/歌曲.mp3 (first)", "ROOT/Show/wide.flac",
     };
     EXPECT_EQ(std::multiset<std::string>(files.begin(), files.end()),
@@ -325,7 +339,9 @@ TEST(MediaCommands, Payloads) {
         {"recorder", media_source_recorder, {0, 0, 0xC8}},
         {"record", media_record, {0, 0, 0xE0}},
         {"now playing", media_query_now_playing, {5, 0, 0xD0}},
-        {"play file", [] { media_play_file(0x11223344); }, {0x22, 0x11, 0xD1, 0x44, 0x33, 0xD2, 0x01, 0x00, 0xD0}},
+        {"play file",
+         [] { media_play_file(0x11223344); },
+         {0x22, 0x11, 0xD1, 0x44, 0x33, 0xD2, 0x01, 0x00, 0xD0}},
     };
     link_reset();
     link_type = LINK_NONE;

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "app/model/groups.h"
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/groups.h"
 #include "tests/support/dc_test_env.h"
 
 namespace {

@@ -11,18 +11,19 @@
 #include <vector>
 
 #include "app/app_core.h"
-#include "app/log.h"
-#include "app/model/groups.h"
+#include "app/base/log.h"
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/groups.h"
 #include "app/protocol/link_env.h"
 #include "app/protocol/link_frame.h"
 #include "app/protocol/media_client.h"
+#include "app/protocol/strip_state.h"
 #include "app/protocol/text_cmd.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 #include "tests/support/dc_test_env.h"
 #include "tests/support/sent_frames.h"
 
@@ -94,8 +95,8 @@ public:            // the rows of the light table set the fake screen up through
         };
         h.layer_page_next_bank = [this] { calls.push_back("next_bank"); };
         h.home_page_exists = [this] { return home_exists; };
-        app_core_ops().touch_block = [this](bool on) { touch_blocks.push_back(on); };
-        app_core_ops().player_is_current = [this] { return player_current; };
+        ui_hooks().touch_block = [this](bool on) { touch_blocks.push_back(on); };
+        ui_hooks().player_is_current = [this] { return player_current; };
     }
     void TearDown() override {
         app_core_init();

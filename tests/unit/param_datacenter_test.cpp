@@ -10,6 +10,7 @@
 #include "app/model/strips.h"
 #include "app/model/value_parse.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/param_live.h"
 #include "app/protocol/ui_hooks.h"
 
 namespace {

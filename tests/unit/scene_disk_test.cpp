@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/config.h"
+#include "app/base/config.h"
 #include "app/protocol/scene_codec.h"
 #include "app/protocol/scene_disk.h"
 

@@ -10,7 +10,7 @@
 #include "app/protocol/link_frame.h"
 #include "app/protocol/scene_job.h"
 #include "app/protocol/ui_hooks.h"
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 #include "tests/support/dc_test_env.h"
 #include "tests/support/sent_frames.h"
 

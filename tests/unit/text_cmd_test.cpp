@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/config.h"
+#include "app/base/config.h"
 #include "app/model/lang.h"
 #include "app/protocol/datacenter.h"
 #include "app/protocol/link_frame.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 #include "tests/support/sent_frames.h"
 
 namespace {

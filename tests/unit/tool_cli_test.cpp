@@ -1,7 +1,7 @@
 #include "app/tool_cli.h"
 
 #include "app/protocol/defaults.h"
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 
 #include <gtest/gtest.h>
 

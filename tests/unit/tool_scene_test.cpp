@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
+#include "app/base/config.h"
 #include "app/protocol/defaults.h"
 #include "app/protocol/scene_codec.h"
 #include "app/protocol/scene_disk.h"
 #include "app/tool_cli.h"
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 
 namespace {
 

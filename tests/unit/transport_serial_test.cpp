@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "app/app_core.h"
-#include "app/log.h"
+#include "app/base/log.h"
 #include "app/protocol/link_frame.h"
 #include "app/protocol/transport.h"
-#include "platform/qt/host_serial.h"
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_serial.h"
+#include "platform/posix/host_services.h"
 #include "tests/support/pty_pair.h"
 
 uint32_t serial_get_any_baud(int fd); // host_serial_baud.cpp

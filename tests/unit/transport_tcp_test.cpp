@@ -14,7 +14,7 @@
 #include "app/app_core.h"
 #include "app/protocol/link_frame.h"
 #include "app/protocol/transport.h"
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 #include "tests/support/loopback_socket.h"
 
 namespace {

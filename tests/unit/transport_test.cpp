@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/app_core.h"
-#include "app/log.h"
+#include "app/base/log.h"
 #include "app/protocol/link_frame.h"
 #include "app/protocol/thread_queue.h"
 #include "app/protocol/transport_ops.h"
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 #include "tests/support/sent_frames.h"
 
 namespace {

@@ -2,7 +2,8 @@
 // navigation), the headphone pop-up, the device list against the simulator on loopback, the key
 // table and wheel, the debug options and the scene file form.
 #include "app/app_core.h"
-#include "app/config.h"
+#include "app/base/config.h"
+#include "app/console/app_qt.h"
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
@@ -10,9 +11,8 @@
 #include "app/protocol/panel.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
-#include "platform/qt/app_qt.h"
+#include "platform/posix/host_services.h"
 #include "platform/qt/debug_dialog.h"
-#include "platform/qt/host_services.h"
 #include "platform/qt/scene_file.h"
 #include "platform/qt/window.h"
 #include "tests/support/loopback_socket.h"

@@ -1,8 +1,8 @@
 // Toast timing, message box captions, styling helpers and the text entry overlay.
 #include "ui/framework/dialogs.h"
 
+#include "platform/posix/host_services.h"
 #include "platform/qt/edit_box.h"
-#include "platform/qt/host_services.h"
 #include "tests/widget/qt_test_app.h"
 #include "ui/framework/text_entry.h"
 #include "ui/framework/ui_util.h"

@@ -2,7 +2,7 @@
 // group, on a small tree shaped like the console's (main > home > input/output > sub-pages).
 #include "ui/framework/page.h"
 
-#include "app/log.h"
+#include "app/base/log.h"
 #include "tests/widget/qt_test_app.h"
 
 #include <QMouseEvent>

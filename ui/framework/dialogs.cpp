@@ -1,6 +1,6 @@
 #include "ui/framework/dialogs.h"
 
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 #include "ui/framework/ui_util.h"
 
 #include <QEvent>

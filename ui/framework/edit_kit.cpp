@@ -8,6 +8,7 @@
 #include "app/model/param_step.h"
 #include "app/model/value_parse.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/param_live.h"
 #include "ui/framework/page.h"
 #include "ui/framework/text_entry.h"
 

@@ -1,13 +1,11 @@
 #include "ui/framework/page.h"
 
-#include "ui/widgets/button.h"
-
 #include <QAbstractButton>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPointer>
 
-#include "app/log.h"
+#include "app/base/log.h"
 #include <array>
 
 namespace {
@@ -374,7 +372,6 @@ int view_stack_current_index(ViewStack* stack) {
 bool ui_is_checked(const QWidget* w) {
     if (!w) return false;
     if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->isChecked();
-    if (auto* b = qobject_cast<const Button*>(w)) return b->isChecked();
     return w->property("checked").toBool();
 }
 
@@ -383,9 +380,8 @@ void ui_set_checked(QWidget* w, bool on) {
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         if (!b->isCheckable()) b->setCheckable(true);
         b->setChecked(on);
-    } else if (auto* cb = qobject_cast<Button*>(w)) {
-        cb->setChecked(on);
     } else {
+        // Our own checkable widgets (Button, tiles) expose "checked" as a Qt property.
         w->setProperty("checked", on);
     }
     w->update();
@@ -394,7 +390,10 @@ void ui_set_checked(QWidget* w, bool on) {
 namespace {
 
 // Turns a press and release inside a plain widget into a click.
+// Our own button widgets have a clicked() signal of their own; the filter listens to that too,
+// so the group decides after the button's own toggling.
 class ClickFilter : public QObject {
+    Q_OBJECT
 public:
     ClickFilter(QObject* parent, std::function<void(QWidget*)> on_click)
         : QObject(parent), on_click_(std::move(on_click)) {}
@@ -415,6 +414,11 @@ protected:
             pressed_ = nullptr;
         }
         return false;
+    }
+
+public slots:
+    void senderClicked() {
+        if (auto* w = qobject_cast<QWidget*>(sender())) on_click_(w);
     }
 
 private:
@@ -448,12 +452,8 @@ static void radio_hook(RadioGroup* g, QWidget* w) {
             ui_set_checked(b, true);
             radio_apply(g, b, true);
         }));
-    } else if (auto* cb = qobject_cast<Button*>(w)) {
-        // After the button's own toggling, so the group has the last word.
-        g->conns.push_back(QObject::connect(cb, &Button::clicked, cb, [g, cb] {
-            ui_set_checked(cb, true);
-            radio_apply(g, cb, true);
-        }));
+    } else if (w->metaObject()->indexOfSignal("clicked()") >= 0) {
+        g->conns.push_back(QObject::connect(w, SIGNAL(clicked()), g->filter, SLOT(senderClicked())));
     } else {
         w->installEventFilter(g->filter);
     }
@@ -523,3 +523,5 @@ void radio_group_delete(RadioGroup* g) {
     delete g->filter;
     delete g;
 }
+
+#include "page.moc"

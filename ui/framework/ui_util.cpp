@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "app/log.h"
+#include "app/base/log.h"
 #include <algorithm>
 #include <utility>
 #include <vector>

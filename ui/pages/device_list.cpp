@@ -2,7 +2,7 @@
 #include "ui/pages/device_list.h"
 
 #include "app/app_core.h"
-#include "app/config.h"
+#include "app/base/config.h"
 #include "app/model/lang.h"
 #include "app/protocol/datacenter.h"
 #include "app/protocol/discovery.h"

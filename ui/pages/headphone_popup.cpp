@@ -3,6 +3,7 @@
 
 #include "app/model/lang.h"
 #include "app/model/param_format.h"
+#include "app/protocol/param_live.h"
 #include "ui/framework/colors.h"
 #include "ui/framework/page.h"
 #include "ui/framework/resources.h"

@@ -7,6 +7,8 @@
 
 class Button : public QWidget {
     Q_OBJECT
+    // The page framework's radio groups check and read buttons through this property.
+    Q_PROPERTY(bool checked READ isChecked WRITE setChecked)
 public:
     explicit Button(QWidget* parent = nullptr);
 

@@ -1,9 +1,9 @@
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 
 #include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -108,9 +108,13 @@ void nativecfg_get_lang(char* buf, size_t size) {
     if (!nativecfg_get("LANG", buf, size) && buf && size) std::snprintf(buf, size, "%s", "zh-cn");
 }
 
-void nativecfg_set_lang(const char* value) { ini_write("app", "LANG", value ? value : ""); }
+void nativecfg_set_lang(const char* value) {
+    ini_write("app", "LANG", value ? value : "");
+}
 
-void nativecfg_set_path(const std::string& path) { g_cfg_path = path.empty() ? "nativecfg.ini" : path; }
+void nativecfg_set_path(const std::string& path) {
+    g_cfg_path = path.empty() ? "nativecfg.ini" : path;
+}
 
 // --- threads ---
 
@@ -168,9 +172,13 @@ struct Semaphore {
     uint32_t count = 0;
 };
 
-Semaphore* sem_create() { return new Semaphore; }
+Semaphore* sem_create() {
+    return new Semaphore;
+}
 
-void sem_destroy(Semaphore* s) { delete s; }
+void sem_destroy(Semaphore* s) {
+    delete s;
+}
 
 void sem_post(Semaphore* s) {
     if (!s) return;
@@ -194,7 +202,9 @@ bool sem_wait(Semaphore* s, uint32_t ms) {
 
 // --- time ---
 
-void sleep_ms(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void sleep_ms(uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 uint32_t tick_ms() {
     {
@@ -214,4 +224,6 @@ FakeTick::FakeTick(uint32_t start) : now_(start) {
     tick_set_source([this] { return now_.load(); });
 }
 
-FakeTick::~FakeTick() { tick_set_source(nullptr); }
+FakeTick::~FakeTick() {
+    tick_set_source(nullptr);
+}

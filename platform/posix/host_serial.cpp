@@ -1,4 +1,4 @@
-#include "platform/qt/host_serial.h"
+#include "platform/posix/host_serial.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 
 // host_serial_baud.cpp
 bool serial_set_any_baud(int fd, uint32_t baud);

@@ -1,11 +1,11 @@
-#include "app/log.h"
+#include "app/base/log.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
 #include <string>
 
-#include "platform/qt/host_services.h"
+#include "platform/posix/host_services.h"
 
 int media_log_level = 2;
 

@@ -1,8 +1,8 @@
-#include "platform/qt/app_qt.h"
+#include "app/console/app_qt.h"
 
 #include "app/app_core.h"
+#include "app/base/log.h"
 #include "app/cmdline.h"
-#include "app/log.h"
 #include "app/model/lang.h"
 #include "app/model/param_attr.h"
 #include "app/model/param_ids.h"
@@ -16,8 +16,8 @@
 #include "app/protocol/text_cmd.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
+#include "platform/posix/host_services.h"
 #include "platform/qt/debug_dialog.h"
-#include "platform/qt/host_services.h"
 #include "platform/qt/window.h"
 #include "ui/framework/dialogs.h"
 #include "ui/framework/page.h"
@@ -99,8 +99,6 @@ void install_core_ops() {
     ops.dc_request_range = [](uint16_t a, uint16_t b) { dc_request_range(a, b); };
     ops.dc_request_all = [] { dc_request_all(); };
     ops.devlist_exists = [] { return devlist_exists(); };
-    ops.player_is_current = [] { return player_is_current(); };
-    ops.touch_block = touch_block;
 }
 
 // The wheel drives panel encoder 2: encoder steps are negative away from the user, which the
@@ -150,6 +148,8 @@ void app_install_ui_hooks() {
     h.headphone_popup_show = [](uint16_t) { headphone_volume_popup_show(); };
     h.channel_icon_count = [] { return res_channel_icon_count(); };
     h.page_is_current = page_shown;
+    h.player_is_current = player_is_current;
+    h.touch_block = touch_block;
     h.page_open = [](int id) {
         if (page_root()) page_open(page_root(), uint16_t(id));
     };
@@ -222,7 +222,7 @@ bool app_screenshot(QWidget* window, const std::string& path) {
 
 void app_init(int argc, char** argv, QWidget* screen, const AppOptions& options) {
     g_options = options;
-    (void)parse_number("0xE002"); // the identity constants are compile-time in cfg::
+    core_reset();
     if (trace_writes) {
         id_names_load("id_32ch.h");
         if (id_names_count() == 0) id_names_load("../../app/protocol/id_32ch.h");
@@ -230,7 +230,6 @@ void app_init(int argc, char** argv, QWidget* screen, const AppOptions& options)
             log_printf("parse id enum %s!!!!\n",
                        std::strcmp(param_name(4989), "ID_M0_END") == 0 ? "success" : "fail");
     }
-    lang_init();
     local_device = local_probe();
     log_printf("local device: %s\r\n", local_device ? "true" : "false");
     app_cmdline(argc, argv);
@@ -239,18 +238,12 @@ void app_init(int argc, char** argv, QWidget* screen, const AppOptions& options)
     QApplication::setFont(ui_font_16());
     ui_screen_set(screen);
 
-    strips_init();
     page_register(nullptr);
-    param_attrs_init();
-    defaults_init();
-    panel_init();
-    dc_init();
-    dispatch_reset();
-    media_init();
     link_env_install();
     link_open();
     install_core_ops();
     app_install_ui_hooks();
+    ui_hooks_log_unset();
     res_channel_icons_scan();
     busy_overlay_init();
     main_page_build(screen);

@@ -1,8 +1,9 @@
-#include "app/model/groups.h"
+#include "app/protocol/groups.h"
 
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/strip_state.h"
 
 namespace {
 
