@@ -2,6 +2,8 @@
 // export, file, import; loss and silence; password, lock, factory reset and the device name.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <sstream>
 #include <string>

@@ -3,6 +3,8 @@
 
 #include <cjson/cJSON.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -29,7 +31,8 @@ struct Result {
 class ToolScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = ::testing::TempDir() + "tool_scene_test_";
+        // Several checkouts may run their tests at once on one machine: names of our own.
+        dir_ = ::testing::TempDir() + "tool_scene_test_" + std::to_string(::getpid()) + "_";
         cfg_ = dir_ + "nativecfg.ini";
         nativecfg_set_path(cfg_);
         defaults_fill(base_.values.data(), base_.values.size());
