@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "app/model/strips.h"
 #include "sim/sim_server.h"
 
 namespace {
@@ -43,6 +44,7 @@ const char* sim_command_help() {
     return "commands (numbers in decimal or 0x hex):\n"
            "  set ID VALUE        change a parameter at the mixer (reported to the console)\n"
            "  get ID              print a parameter\n"
+           "  meter ID VALUE|off  hold meter word ID at VALUE (two signed-dB bytes), or let it move\n"
            "  key N [long]        press panel key N (long press with 'long')\n"
            "  encoder N DELTA     turn panel encoder N by DELTA steps\n"
            "  fader POS VALUE     move panel fader POS (0..50) to VALUE\n"
@@ -51,6 +53,7 @@ const char* sim_command_help() {
            "  keylock on|off      lock the panel's scene keys (SCENEKEYLOCK, read after a full sync)\n"
            "  scene N             recall scene N (1..16) at the mixer\n"
            "  usb plug|pull       plug or pull the USB stick\n"
+           "  player other|free   another client takes the media player / lets it go\n"
            "  loss in|out P       datagram loss, P as 0..1 or percent\n"
            "  corrupt P           flip a byte in P of the frames, both directions\n"
            "  delay MS            delay every sent frame\n"
@@ -81,6 +84,19 @@ SimCommandResult sim_command(SimServer& server, const std::string& line) {
             return fail("usage: set ID VALUE (ID 0..5940, VALUE 0..65535)");
         server.with_mixer(
             [&](SimMixer& m) { m.mixer_set(static_cast<ParamId>(a), static_cast<uint16_t>(b)); });
+        return done();
+    }
+    if (c == "meter") {
+        const bool off = w.size() == 3 && w[2] == "off";
+        if (w.size() != 3 || !parse_long(w[1], a) || a < 0 || a >= PARAM_COUNT ||
+            !is_meter_param(ParamId(a)) || (!off && (!parse_long(w[2], b) || b < 0 || b > 0xFFFF)))
+            return fail("usage: meter ID VALUE|off (ID a meter word: 2..52, 2854..2879)");
+        server.with_mixer([&](SimMixer& m) {
+            if (off)
+                m.unpin_meter(static_cast<ParamId>(a));
+            else
+                m.pin_meter(static_cast<ParamId>(a), static_cast<uint16_t>(b));
+        });
         return done();
     }
     if (c == "get") {
@@ -139,6 +155,11 @@ SimCommandResult sim_command(SimServer& server, const std::string& line) {
     if (c == "usb") {
         if (w.size() != 2 || (w[1] != "plug" && w[1] != "pull")) return fail("usage: usb plug|pull");
         server.with_mixer([&](SimMixer& m) { m.usb_plug(w[1] == "plug"); });
+        return done();
+    }
+    if (c == "player") {
+        if (w.size() != 2 || (w[1] != "other" && w[1] != "free")) return fail("usage: player other|free");
+        server.with_mixer([&](SimMixer& m) { m.player_other(w[1] == "other"); });
         return done();
     }
     if (c == "loss" || c == "corrupt") {

@@ -11,7 +11,9 @@
 #include "app/protocol/defaults.h"
 #include "app/protocol/dispatch.h"
 #include "app/protocol/link_env.h"
+#include "app/protocol/link_stats.h"
 #include "app/protocol/media_client.h"
+#include "app/protocol/media_player.h"
 #include "app/protocol/panel.h"
 #include "app/protocol/text_cmd.h"
 #include "app/protocol/transport.h"
@@ -20,12 +22,14 @@
 #include "platform/qt/debug_dialog.h"
 #include "platform/qt/window.h"
 #include "ui/framework/dialogs.h"
+#include "ui/framework/open_names.h"
 #include "ui/framework/page.h"
 #include "ui/framework/resources.h"
 #include "ui/framework/ui_util.h"
 #include "ui/pages/device_list.h"
 #include "ui/pages/headphone_popup.h"
 #include "ui/pages/home.h"
+#include "ui/pages/layer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -108,23 +112,56 @@ void wheel_to_encoder(int steps) {
     for (int i = 0; i < std::abs(steps); ++i) panel_encoder(2, int16_t(panel_step));
 }
 
-// A page is shown when it and every page above it up to the root are visible.
+// Asked at every full-read completion and light update: it must never build a page (a new page
+// would start its timers and reads behind the operator's back).
 bool page_shown(int id) {
-    PageObj* root = page_root();
-    PageObj* p = root ? page_find(root, uint16_t(id)) : nullptr;
-    return p && (p == root || p->isVisibleTo(root));
+    return page_find_shown(page_root(), uint16_t(id)) != nullptr;
+}
+
+int page_shown_channel(int id) {
+    PageObj* p = page_find_shown(page_root(), uint16_t(id));
+    return p ? p->channel() : -1;
 }
 
 QElapsedTimer g_run_clock;
 AppOptions g_options;
 bool g_screenshot_done = false;
+OpenTarget g_open;
+bool g_open_pending = false;
+
+// The synchronised values are there: after the first full read, or at once without a mixer.
+bool values_ready() {
+    return g_options.demo || dc_read_finished();
+}
+
+void open_check() {
+    if (!g_open_pending || !values_ready()) return;
+    g_open_pending = false;
+    open_target_run(g_open);
+}
 
 void screenshot_check() {
-    if (g_options.screenshot.empty() || g_screenshot_done) return;
-    if (!dc_read_finished()) return;
+    if (g_options.screenshot.empty() || g_screenshot_done || !values_ready()) return;
+    if (!g_options.open.empty()) {
+        // The opened page's own reads answered (in demo nothing is read), then a moment to draw.
+        if (g_open_pending || (!g_options.demo && dc_read_any())) return;
+        g_screenshot_done = true;
+        QTimer::singleShot(300, [] { app_screenshot(host_window(), g_options.screenshot); });
+        return;
+    }
     // One more second for the pages to redraw with the synchronised values.
     g_screenshot_done = true;
     QTimer::singleShot(1000, [] { app_screenshot(host_window(), g_options.screenshot); });
+}
+
+// Lets the mixer know the player is free again before the link goes: the claim's write gets a
+// short while to be sent and answered.
+void release_player() {
+    player_quit();
+    for (int i = 0; i < 10 && dc_send_pending(PARAM_PLAYER_CLAIM); ++i) {
+        sem_wait(loop_sem, 20);
+        link_poll();
+    }
 }
 
 } // namespace
@@ -148,6 +185,8 @@ void app_install_ui_hooks() {
     h.headphone_popup_show = [](uint16_t) { headphone_volume_popup_show(); };
     h.channel_icon_count = [] { return res_channel_icon_count(); };
     h.page_is_current = page_shown;
+    h.page_channel = page_shown_channel;
+    h.layer_page_next_bank = layer_page_next_bank;
     h.player_is_current = player_is_current;
     h.touch_block = touch_block;
     h.page_open = [](int id) {
@@ -190,10 +229,16 @@ bool app_options_take(int* argc, char** argv, AppOptions* out, std::string* erro
             out->connect = v;
         } else if (std::strcmp(a, "-demo") == 0) {
             out->demo = true;
+        } else if (std::strcmp(a, "-v") == 0) {
+            out->verbose = true;
         } else if (std::strcmp(a, "-screenshot") == 0) {
             const char* v = value(a);
             if (!v) return false;
             out->screenshot = v;
+        } else if (std::strcmp(a, "-open") == 0) {
+            const char* v = value(a);
+            if (!v) return false;
+            out->open = v;
         } else if (std::strcmp(a, "-quit-after") == 0) {
             const char* v = value(a);
             if (!v) return false;
@@ -222,7 +267,10 @@ bool app_screenshot(QWidget* window, const std::string& path) {
 
 void app_init(int argc, char** argv, QWidget* screen, const AppOptions& options) {
     g_options = options;
+    std::string open_error;
+    g_open_pending = !options.open.empty() && open_target_parse(options.open, &g_open, &open_error);
     core_reset();
+    link_stats_verbose = options.verbose;
     if (trace_writes) {
         id_names_load("id_32ch.h");
         if (id_names_count() == 0) id_names_load("../../app/protocol/id_32ch.h");
@@ -240,6 +288,9 @@ void app_init(int argc, char** argv, QWidget* screen, const AppOptions& options)
 
     page_register(nullptr);
     link_env_install();
+    // The media client is initialised (core_reset); its notifications must be in place before the
+    // link can deliver the first status frame.
+    media_set_callbacks(player_media_callbacks());
     link_open();
     install_core_ops();
     app_install_ui_hooks();
@@ -287,6 +338,7 @@ void main_loop_step() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     app_core_poll();
     if (link_processing) link_poll();
+    open_check();
     screenshot_check();
 }
 
@@ -301,6 +353,11 @@ int app_main(int argc, char** argv) {
         log_printf("%s\n", error.c_str());
         return 1;
     }
+    OpenTarget target;
+    if (!options.open.empty() && !open_target_parse(options.open, &target, &error)) {
+        log_printf("%s\n", error.c_str());
+        return 2;
+    }
 
     QApplication app(argc, argv);
     char debug[16] = {};
@@ -314,6 +371,7 @@ int app_main(int argc, char** argv) {
     app_init(argc, argv, win, options);
 
     while (!quit_requested) main_loop_step();
+    release_player();
     link_processing = false;
     // The reader threads must end before the process does (a running std::thread at exit aborts).
     link_close();

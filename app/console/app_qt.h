@@ -1,6 +1,6 @@
 // The console's start-up on Qt: the order the system comes up in, the main loop step, the
-// options that are ours (-connect, -demo, -screenshot, -quit-after) and the wiring of the core's
-// hooks to the pages.
+// options that are ours (-connect, -demo, -screenshot, -quit-after, -open, -v) and the wiring of
+// the core's hooks to the pages.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,8 @@ struct AppOptions {
     bool demo = false;      // -demo: no mixer, no device list
     std::string screenshot; // -screenshot FILE: PNG of the window after the first full sync
     int quit_after_ms = -1; // -quit-after MS: screenshot (if asked) and end with 0
+    std::string open;       // -open PAGE[:INDEX]: that page after the first full sync (see open_names.h)
+    bool verbose = false;   // -v: the link health summary in the log every 10 s
 };
 
 // Takes our options out of argv (so the command line of the core never sees them). Returns false
@@ -21,7 +23,7 @@ struct AppOptions {
 bool app_options_take(int* argc, char** argv, AppOptions* out, std::string* error);
 
 // Process entry: returns 0 on a normal end and when the debug dialog is cancelled, -1 when the
-// window cannot be created, 1 for a bad option.
+// window cannot be created, 1 for a bad option, 2 for a page -open does not know.
 int app_main(int argc, char** argv);
 
 // Builds the system once the window (screen) exists: model, link, overlays, root and home pages,

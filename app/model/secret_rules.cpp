@@ -19,7 +19,7 @@ constexpr FaultRow FAULT_TEXTS[] = {
 } // namespace
 
 PasswordFault password_entry_check(const std::string& text) {
-    if (utf8_chars(text) > PASSWORD_MAX_CHARS) return PasswordFault::TooLong;
+    if (utf8_length(text) > PASSWORD_MAX_CHARS) return PasswordFault::TooLong;
     if (text.find_first_of(" \t") != std::string::npos) return PasswordFault::Space;
     return PasswordFault::None;
 }
@@ -42,13 +42,13 @@ const char* password_fault_text(PasswordFault f) {
 }
 
 std::string password_wire(const std::string& text) {
-    return utf8_cut(text, PASSWORD_MAX_BYTES);
+    return utf8_fit_copy(text, PASSWORD_MAX_BYTES);
 }
 
 bool device_name_acceptable(const std::string& text) {
-    return utf8_chars(text) <= DEVICE_NAME_MAX_CHARS;
+    return utf8_length(text) <= DEVICE_NAME_MAX_CHARS;
 }
 
 std::string device_name_wire(const std::string& text) {
-    return utf8_cut(text, DEVICE_NAME_MAX_BYTES);
+    return utf8_fit_copy(text, DEVICE_NAME_MAX_BYTES);
 }

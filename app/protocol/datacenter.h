@@ -134,7 +134,7 @@ RetryState dc_read_state(ParamId id);
 bool dc_meters_excluded(); // no_spectrum_sync, screen lock or a pending scene call
 
 // --- name stores ---
-// Names are stored cut to 31 bytes, so a stored name is always a terminated text. The set forms
+// Names are stored cut to 31 bytes on a whole UTF-8 character, so a stored name is always a terminated text. The set forms
 // arm the name for sending; out-of-range numbers are ignored.
 const char* mode_name_get(int n); // n 1..16; "" otherwise
 void mode_name_set(int n, const char* text);

@@ -63,7 +63,7 @@ SceneFileInfo fail(SceneFileError e, std::string detail) {
 }
 
 std::string name_of(const cJSON* item) {
-    return cJSON_IsString(item) ? utf8_cut(item->valuestring, SCENE_NAME_MAX) : std::string();
+    return cJSON_IsString(item) ? utf8_fit_copy(item->valuestring, SCENE_NAME_MAX) : std::string();
 }
 
 SceneFileInfo read_data(const std::string& data, SceneContent* c) {

@@ -3,12 +3,38 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QValidator>
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 QPointer<HostEdit> g_edit;
+
+// Removes the code point that ends at pos (a surrogate pair counts as one).
+int remove_before(QString& s, int pos) {
+    int n = pos >= 2 && s[pos - 1].isLowSurrogate() && s[pos - 2].isHighSurrogate() ? 2 : 1;
+    s.remove(pos - n, n);
+    return n;
+}
+
+// Keeps the text within the mixer's byte limit on whole characters. What was just typed, pasted
+// or composed sits before the cursor, so that is what gets shortened; text that was already there
+// stays as it is.
+class ByteLimit : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& s, int& pos) const override {
+        while (s.toUtf8().size() > HostEdit::MAX_BYTES) {
+            if (pos > 0)
+                pos -= remove_before(s, pos);
+            else
+                remove_before(s, int(s.size()));
+        }
+        return Acceptable;
+    }
+};
+
 } // namespace
 
 HostEdit::HostEdit(QWidget* parent) : QLineEdit(parent) {
@@ -19,6 +45,7 @@ HostEdit::HostEdit(QWidget* parent) : QLineEdit(parent) {
     setFont(f);
     setStyleSheet("QLineEdit { background: #ffffff; color: #000000; border: 1px solid #808080;"
                   " selection-background-color: #3399ff; }");
+    setValidator(new ByteLimit(this));
     hide();
 }
 
@@ -32,14 +59,6 @@ void HostEdit::keyPressEvent(QKeyEvent* e) {
         if (on_cancel) on_cancel();
         return;
     }
-    bool editing = k == Qt::Key_Backspace || k == Qt::Key_Delete || k == Qt::Key_Left || k == Qt::Key_Right ||
-                   k == Qt::Key_Home || k == Qt::Key_End || e->matches(QKeySequence::Copy) ||
-                   e->matches(QKeySequence::Undo) || e->text() == ".";
-    bool types = !e->text().isEmpty() && e->text().at(0).isPrint();
-    // Names and values on the mixer hold 31 characters; refuse more instead of truncating later.
-    if (!editing && (types || e->matches(QKeySequence::Paste)) && text().size() >= MAX_CHARS &&
-        !hasSelectedText())
-        return;
     QLineEdit::keyPressEvent(e);
 }
 

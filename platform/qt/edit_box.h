@@ -1,6 +1,7 @@
 // The native single-line edit box the text entry lays over the object being edited.
-// Enter commits, Escape cancels, no context menu, and typing stops at 31 characters (editing
-// keys, copy, undo and "." still work).
+// Enter commits, Escape cancels, no context menu. The text never grows past 31 bytes of UTF-8
+// (what a name or value holds on the mixer), cut on whole characters for typing, pasting and
+// input methods alike.
 #pragma once
 
 #include <QLineEdit>
@@ -14,7 +15,7 @@ public:
     explicit HostEdit(QWidget* parent);
     std::function<void()> on_commit;
     std::function<void()> on_cancel;
-    static constexpr int MAX_CHARS = 31;
+    static constexpr int MAX_BYTES = 31;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -285,14 +286,15 @@ struct CommandCase {
 TEST(SimCommands, ParseAndApply) {
     SimServer sim(udp_config(), SimMixer());
     const CommandCase cases[] = {
-        {"set 4634 0x3E8", true}, {"set 5941 1", false},   {"set 1 70000", false}, {"set 1", false},
-        {"key 51 long", true},    {"key 51 short", false}, {"encoder 0 -3", true}, {"encoder 51 1", false},
-        {"fader 3 800", true},    {"fader 3", false},      {"restart 0x", false},  {"keylock on", true},
-        {"keylock", false},       {"lock on", true},       {"lock maybe", false},  {"scene 16", true},
-        {"scene 17", false},      {"phones 850", true},    {"usb pull", true},     {"loss in 5", true},
-        {"loss out 0.5", true},   {"loss up 1", false},    {"corrupt 0.1", true},  {"delay 20", true},
-        {"jitter x", false},      {"silent on", true},     {"frobnicate", false},  {"", true},
-        {"# comment", true},
+        {"set 4634 0x3E8", true}, {"set 5941 1", false},    {"set 1 70000", false},   {"set 1", false},
+        {"key 51 long", true},    {"key 51 short", false},  {"encoder 0 -3", true},   {"encoder 51 1", false},
+        {"fader 3 800", true},    {"fader 3", false},       {"restart 0x", false},    {"keylock on", true},
+        {"keylock", false},       {"lock on", true},        {"lock maybe", false},    {"scene 16", true},
+        {"scene 17", false},      {"phones 850", true},     {"usb pull", true},       {"loss in 5", true},
+        {"loss out 0.5", true},   {"loss up 1", false},     {"corrupt 0.1", true},    {"delay 20", true},
+        {"jitter x", false},      {"silent on", true},      {"frobnicate", false},    {"", true},
+        {"# comment", true},      {"meter 2 0x0A0C", true}, {"meter 2854 off", true}, {"meter 100 1", false},
+        {"meter 3", false},       {"meter 3 70000", false},
     };
     for (const CommandCase& c : cases) {
         SimCommandResult r = sim_command(sim, c.line);
@@ -305,6 +307,14 @@ TEST(SimCommands, ParseAndApply) {
         EXPECT_TRUE(m.locked());
         EXPECT_EQ(m.media().state().usb_state, 0);
         EXPECT_EQ(m.text("SCENEKEYLOCK"), cfg::SCENEKEYLOCK_ON);
+        EXPECT_EQ(m.meter_word(2, 0), 0x0A0C);
+        EXPECT_EQ(m.meter_word(2, 12345), 0x0A0C) << "a pinned meter stands still";
+    });
+    sim_command(sim, "meter 2 off");
+    sim.with_mixer([](SimMixer& m) {
+        std::set<uint16_t> seen;
+        for (uint32_t t = 0; t < 2000; t += 50) seen.insert(m.meter_word(2, t));
+        EXPECT_GT(seen.size(), 5u) << "unpinned, it moves again";
     });
     SimFaults f = sim.faults();
     EXPECT_DOUBLE_EQ(f.loss_in, 0.05);

@@ -65,10 +65,10 @@ TEST(SecretRules, DeviceNames) {
 }
 
 TEST(Utf8Text, CountsAndCuts) {
-    EXPECT_EQ(utf8_chars("a" + ZHU + "b"), 3u);
-    EXPECT_EQ(utf8_cut("a" + ZHU, 3), "a");
-    EXPECT_EQ(utf8_cut("a" + ZHU, 4), "a" + ZHU);
-    EXPECT_EQ(utf8_cut("abc", 0), "");
+    EXPECT_EQ(utf8_length("a" + ZHU + "b"), 3u);
+    EXPECT_EQ(utf8_fit_copy("a" + ZHU, 3), "a");
+    EXPECT_EQ(utf8_fit_copy("a" + ZHU, 4), "a" + ZHU);
+    EXPECT_EQ(utf8_fit_copy("abc", 0), "");
 }
 
 } // namespace

@@ -431,6 +431,25 @@ TEST_F(DcQueueTest, StripNames) {
     EXPECT_FALSE(dc_strip_name_received(64, "x", 1));
 }
 
+// Eleven three-byte characters do not fit in 31 bytes: the name keeps ten whole ones, both in
+// the store the label shows and in the frame the mixer gets.
+TEST_F(DcQueueTest, LongNamesAreCutOnAWholeCharacter) {
+    const std::string eleven = "主持人主持人主持人主持";
+    const std::string ten = "主持人主持人主持人主";
+    strip_name_set_notify(2, eleven.c_str());
+    EXPECT_EQ(std::string(strip_name_get(2)), ten);
+    ASSERT_EQ(env.names.size(), 1u);
+    EXPECT_EQ(env.names[0].second, ten);
+    dc_strip_name_set_pass();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(SentFrames::text_of(sent[0]), std::string("\x02") + ten);
+
+    EXPECT_TRUE(dc_strip_name_received(3, eleven.data(), eleven.size()));
+    EXPECT_EQ(std::string(strip_name_get(3)), ten);
+    mode_name_set(4, eleven.c_str());
+    EXPECT_EQ(std::string(mode_name_get(4)), ten);
+}
+
 TEST_F(DcQueueTest, SceneCallTriesThreeTimesAHundredPassesApart) {
     scene_call(5);
     EXPECT_EQ(scene_call_pending_get(), 5);

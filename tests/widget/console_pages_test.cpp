@@ -401,6 +401,7 @@ TEST(AppOptions, OursAreTakenOutOfTheCommandLine) {
         std::string connect, screenshot;
         bool demo;
         int quit_after;
+        bool verbose;
     };
     const Row rows[] = {
         {"connect",
@@ -410,7 +411,17 @@ TEST(AppOptions, OursAreTakenOutOfTheCommandLine) {
          "127.0.0.1",
          "",
          false,
-         -1},
+         -1,
+         false},
+        {"link summary",
+         {"torvika", "-v", "-pr", "1"},
+         true,
+         {"torvika", "-pr", "1"},
+         "",
+         "",
+         false,
+         -1,
+         true},
         {"shot and quit",
          {"torvika", "-demo", "-screenshot", "a.png", "-quit-after", "500", "-pr", "0"},
          true,
@@ -418,10 +429,11 @@ TEST(AppOptions, OursAreTakenOutOfTheCommandLine) {
          "",
          "a.png",
          true,
-         500},
-        {"connect without value", {"torvika", "-connect"}, false, {}, "", "", false, -1},
-        {"not IPv4", {"torvika", "-connect", "mixer.local"}, false, {}, "", "", false, -1},
-        {"bad delay", {"torvika", "-quit-after", "soon"}, false, {}, "", "", false, -1},
+         500,
+         false},
+        {"connect without value", {"torvika", "-connect"}, false, {}, "", "", false, -1, false},
+        {"not IPv4", {"torvika", "-connect", "mixer.local"}, false, {}, "", "", false, -1, false},
+        {"bad delay", {"torvika", "-quit-after", "soon"}, false, {}, "", "", false, -1, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -444,6 +456,7 @@ TEST(AppOptions, OursAreTakenOutOfTheCommandLine) {
         EXPECT_EQ(o.screenshot, r.screenshot);
         EXPECT_EQ(o.demo, r.demo);
         EXPECT_EQ(o.quit_after_ms, r.quit_after);
+        EXPECT_EQ(o.verbose, r.verbose);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "ui/framework/text_entry.h"
 #include "ui/framework/ui_util.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -348,22 +349,42 @@ TEST_F(TextEntry, EndingByEscapeOrTap) {
     }
 }
 
-TEST_F(TextEntry, TypingStopsAt31CharactersButEditingKeysWork) {
+// The box holds what a name holds on the mixer: 31 bytes of UTF-8, never half a character,
+// whether the text is typed, pasted or composed by an input method.
+TEST_F(TextEntry, TextStopsAt31BytesOnWholeCharacters) {
     open(0);
     edit()->setText(QString(30, 'x'));
     edit()->end(false);
     key(Qt::Key_Y, "y");
     EXPECT_EQ(edit()->text().size(), 31);
     key(Qt::Key_Z, "z");
-    EXPECT_EQ(edit()->text().size(), 31) << "no 32nd character";
     key(Qt::Key_Period, ".");
-    EXPECT_EQ(edit()->text().size(), 32) << "'.' always reaches the box";
+    EXPECT_EQ(edit()->text(), QString(30, 'x') + "y") << "no 32nd byte, '.' included";
     key(Qt::Key_Backspace);
     key(Qt::Key_Backspace);
-    EXPECT_EQ(edit()->text().size(), 30);
+    EXPECT_EQ(edit()->text().size(), 29);
     key(Qt::Key_A, "a");
     EXPECT_TRUE(edit()->text().endsWith("a"));
     EXPECT_EQ(edit()->contextMenuPolicy(), Qt::NoContextMenu);
+
+    // A pasted name keeps its first ten characters (30 bytes); the eleventh would need 33.
+    edit()->clear();
+    edit()->insert(QString::fromUtf8("主持人主持人主持人主持"));
+    EXPECT_EQ(edit()->text(), QString::fromUtf8("主持人主持人主持人主"));
+    // Typed into the middle of a full box: the typed character gives way, the text stays.
+    edit()->setText(QString(31, 'b'));
+    edit()->setCursorPosition(3);
+    key(Qt::Key_C, "c");
+    EXPECT_EQ(edit()->text(), QString(31, 'b'));
+    // An input method's commit is held to the same limit.
+    edit()->setText(QString(28, 'd'));
+    edit()->end(false);
+    QInputMethodEvent ime;
+    ime.setCommitString(QString::fromUtf8("音乐"));
+    QCoreApplication::sendEvent(edit(), &ime);
+    EXPECT_EQ(edit()->text(), QString(28, 'd') + QString::fromUtf8("音"));
+    char buf[64];
+    EXPECT_EQ(host_edit_get_text(buf, sizeof buf), 31u);
 }
 
 TEST(TextEntryClean, CarriageReturnsAndLength) {

@@ -233,6 +233,22 @@ TEST_F(PageTree, FindCreatesPagesHiddenAndReturnsTheFirstMatch) {
     EXPECT_EQ(page_find(screen.get(), 1), nullptr);
 }
 
+// What the panel asks at every light update: only shown pages count, and asking builds nothing.
+TEST_F(PageTree, FindShownLooksOnlyAtCurrentPages) {
+    EXPECT_EQ(page_find_shown(root, 4)->id(), 4);
+    EXPECT_EQ(page_find_shown(root, 2), home);
+    EXPECT_EQ(page_find_shown(root, 7), nullptr) << "created but hidden";
+    EXPECT_EQ(page_find_shown(root, 11), nullptr);
+    EXPECT_EQ(page_find_shown(root, 19), nullptr);
+    EXPECT_EQ(page_find_shown(nullptr, 4), nullptr);
+    EXPECT_TRUE(g_events.empty()) << "no page was created, shown or told";
+
+    page_open(root, uint16_t(11));
+    ASSERT_NE(page_find_shown(root, 11), nullptr);
+    EXPECT_EQ(page_find_shown(root, 5), page_find_shown(root, 11)->parentWidget()->parentWidget());
+    EXPECT_EQ(page_find_shown(root, 4), nullptr);
+}
+
 TEST(ViewStack, OneVisibleViewAndCallerVisibilityKept) {
     qt_test_app();
     QWidget parent;

@@ -56,6 +56,7 @@ QWidget* toast_show(const char* text, uint16_t text_color, uint32_t duration_ms,
         if (!top) return nullptr;
         auto* c = new ScreenLayer(top);
         auto* label = new QLabel(c);
+        label->setTextFormat(Qt::PlainText);
         label->setFont(font ? *font : px_font(16));
         label->setAlignment(Qt::AlignCenter);
         g_toast.container = c;
@@ -156,6 +157,7 @@ void busy_overlay_init() {
     auto* sp = new Spinner(b);
     ui_flex_add(sp);
     auto* label = new QLabel(b);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(px_font(20));
     label->setStyleSheet(QString("QLabel { color: #ffffff; background-color: %1; padding: 12px;"
                                  " border-radius: 8px; }")
@@ -222,6 +224,7 @@ QWidget* msgbox_create(QWidget* parent, const char* text, const char* const* but
     FlexLayout* fl = ui_flex(box, UiFlow::RowWrap, UiAlign::Center, UiAlign::Center, UiAlign::Center, 16);
     fl->gap_main = 48;
     box->text = new QLabel(QString::fromUtf8(text ? text : ""), box);
+    box->text->setTextFormat(Qt::PlainText);
     box->text->setStyleSheet("QLabel { color: #ffffff; }");
     box->text->setAlignment(Qt::AlignCenter);
     ui_flex_add(box->text);

@@ -246,6 +246,15 @@ PageObj* page_find(QWidget* from, uint16_t id) {
     return search(start, id, nullptr, path) ? path.back() : nullptr;
 }
 
+PageObj* page_find_shown(QWidget* from, uint16_t id) {
+    PageObj* page = page_obj_cast(from);
+    if (!page) return nullptr;
+    if (page->id() == id) return page;
+    for (PageHost* h : hosts_of(page))
+        if (PageObj* found = h->current ? page_find_shown(h->current, id) : nullptr) return found;
+    return nullptr;
+}
+
 void page_open(QWidget* from, uint16_t id) {
     PageObj* start = page_obj_cast(from);
     if (!start) return;

@@ -64,10 +64,14 @@ public:
     uint16_t id() const { return id_; }
     void set_id(uint16_t id) { id_ = id; }
     void set_state(std::unique_ptr<PageState> s) { state_ = std::move(s); }
+    // The channel index a channel page shows (-1 none): the panel lights the strip's position.
+    int channel() const { return channel_; }
+    void set_channel(int index) { channel_ = index; }
     PageState* state() const { return state_.get(); }
 
 private:
     uint16_t id_ = 0;
+    int channel_ = -1;
     std::unique_ptr<PageState> state_;
 };
 
@@ -118,6 +122,9 @@ void page_set_changed_hook(std::function<void(PageHost*, PageObj*)> hook);
 // First page with that id depth-first from `from` (itself included); creates hidden pages on
 // the way, as the search has to look inside them.
 PageObj* page_find(QWidget* from, uint16_t id);
+// The page with that id when it is `from` or shown below it (current in its host and in every
+// host up to `from`); nullptr otherwise. Creates nothing, so asking starts no page's timers.
+PageObj* page_find_shown(QWidget* from, uint16_t id);
 // Shows the target and every page between `from` and it, top-down. Unknown target: nothing.
 void page_open(QWidget* from, uint16_t id);
 void page_open(QWidget* from, PageObj* target);

@@ -38,9 +38,11 @@ public:
         in_addr a{e.addr};
         QString ip = QString::fromLatin1(inet_ntoa(a));
         name_label = new QLabel(QString::fromStdString(e.name), this);
+        name_label->setTextFormat(Qt::PlainText);
         name_label->setStyleSheet("QLabel { color: #ffffff; }");
         name_label->setFont(ui_font_16());
         addr_label = new QLabel(this);
+        addr_label->setTextFormat(Qt::PlainText);
         if (!e.name.empty()) {
             addr_label->setText("(" + ip + ")");
             addr_label->setStyleSheet(QString("QLabel { color: %1; }").arg(color565(0x8410).name()));

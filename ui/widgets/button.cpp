@@ -16,6 +16,7 @@ void Button::setText(const QString& t) {
     }
     if (!label_) {
         label_ = new QLabel(this);
+        label_->setTextFormat(Qt::PlainText);
         label_->setAlignment(Qt::AlignCenter);
         label_->setAttribute(Qt::WA_TransparentForMouseEvents);
         label_->setFont(font_set_ ? font_ : ui_font_get(16));

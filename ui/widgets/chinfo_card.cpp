@@ -55,6 +55,7 @@ ChinfoCard::ChinfoCard(QWidget* parent) : QWidget(parent), color_(color565(0x955
     hrow->setContentsMargins(2, 2, 2, 2);
     hrow->setSpacing(2);
     name_label_ = new QLabel(QStringLiteral("CH1"), header);
+    name_label_->setTextFormat(Qt::PlainText);
     name_label_->setWordWrap(true);
     name_label_->setFont(ui_font_get(14));
     name_label_->setStyleSheet(QStringLiteral("color:white;background:transparent;"));
@@ -100,6 +101,7 @@ ChinfoCard::ChinfoCard(QWidget* parent) : QWidget(parent), color_(color565(0x955
     col->addWidget(body_, 1);
 
     mode_label_ = new QLabel(QStringLiteral("CUSTOM"), this);
+    mode_label_->setTextFormat(Qt::PlainText);
     mode_label_->setFont(ui_font_get(14));
     mode_label_->setStyleSheet(QStringLiteral("color:white;background:transparent;"));
     col->addWidget(mode_label_);

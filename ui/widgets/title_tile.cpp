@@ -32,6 +32,7 @@ TitleTile::TitleTile(QWidget* parent) : QWidget(parent) {
     auto* tl = new QVBoxLayout(title_box_);
     tl->setContentsMargins(2, 4, 2, 4);
     title_label_ = new QLabel(title_box_);
+    title_label_->setTextFormat(Qt::PlainText);
     title_label_->setFont(ui_font_get(16));
     title_label_->setAlignment(Qt::AlignCenter);
     tl->addWidget(title_label_);
@@ -42,6 +43,7 @@ TitleTile::TitleTile(QWidget* parent) : QWidget(parent) {
     auto* vl = new QVBoxLayout(value_bar_);
     vl->setContentsMargins(2, 2, 2, 2);
     value_label_ = new QLabel(value_bar_);
+    value_label_->setTextFormat(Qt::PlainText);
     value_label_->setFont(ui_font_get(16));
     value_label_->setAlignment(Qt::AlignCenter);
     vl->addWidget(value_label_);

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Writes one picture per page of the console to docs/pages/NAME.png (":" becomes "-"), taken
+# against the simulator: the console is started with -open on each page name it knows. Everything
+# runs inside a private network namespace with only loopback up, so nothing leaves the machine.
+#   scripts/screens.sh [NAME[:INDEX] …]     (default: every page, the first index of each)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ -z "${TORVIKA_SCREENS_NS:-}" ]; then
+  [ -x build-release/torvika ] && [ -x build-release/torvika-sim ] || scripts/build.sh release
+  exec unshare -n env TORVIKA_SCREENS_NS=1 "$0" "$@"
+fi
+ip link set lo up
+export QT_QPA_PLATFORM=offscreen
+root=$PWD
+out=$root/docs/pages
+mkdir -p "$out"
+work=$(mktemp -d)
+"$root/build-release/torvika-sim" --bind 127.0.0.1 >"$work/sim.log" 2>&1 &
+sim=$!
+trap 'kill $sim 2>/dev/null; rm -rf "$work"' EXIT
+cd "$work" # the console's own files (preset, settings) stay out of the tree
+
+# The console names what it knows when asked for a page it does not know:
+# "-open: no page named '?' (known: overview, layer:0..2, …)".
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+  known=$("$root/build-release/torvika" -open '?' 2>&1 | sed -n 's/.*(known: \(.*\)).*/\1/p' || true)
+  IFS=',' read -ra list <<<"$known"
+  for n in "${list[@]}"; do
+    n=${n// /}
+    case $n in
+      *:*..*)
+        name=${n%%:*} range=${n#*:} lo=${range%..*} hi=${range#*..}
+        # Small ranges (the fader layers) get every index, long ones (channels) the first.
+        if [ $((hi - lo)) -le 2 ]; then for i in $(seq "$lo" "$hi"); do names+=("$name:$i"); done
+        else names+=("$name:$lo"); fi ;;
+      *) names+=("$n") ;;
+    esac
+  done
+fi
+for n in "${names[@]}"; do
+  file="$out/${n/:/-}.png"
+  "$root/build-release/torvika" -connect 127.0.0.1 -open "$n" -screenshot "$file" -quit-after 5000 >"$work/console.log" 2>&1 ||
+    { echo "$n: console failed"; cat "$work/console.log"; exit 1; }
+  grep -q "screenshot .*: ok" "$work/console.log" || { echo "$n: no picture"; exit 1; }
+  echo "$file"
+done
