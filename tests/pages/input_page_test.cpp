@@ -8,6 +8,7 @@
 #include "app/model/strips.h"
 #include "app/protocol/groups.h"
 #include "app/protocol/input_pair.h"
+#include "app/protocol/meters.h"
 #include "app/protocol/strip_state.h"
 #include "platform/qt/edit_box.h"
 #include "ui/framework/dialogs.h"
@@ -323,6 +324,23 @@ TEST_F(InputPage, ReopeningNeverRevertsAWriteStillPending) {
     EXPECT_EQ(dc_get(in(9, FIELD_IN_GAIN)), 40);
     EXPECT_EQ(rig->sim_param(in(9, FIELD_IN_GAIN)), 40);
     EXPECT_EQ(input_page_gain()->value().toStdString(), format_param_raw(in(9, FIELD_IN_GAIN), 40, 0));
+}
+
+// Input 13's meter shows the louder of itself and input 15; the bytes are signed dB, so a silent
+// channel (-128) never hides the other's signal.
+TEST_F(InputPage, Input13MeterShowsTheLouderOfItselfAndInput15) {
+    uint8_t odd = 0;
+    const ParamId own = meter_param_of(STRIP_INPUT, 12, &odd);
+    const ParamId other = meter_param_of(STRIP_INPUT, 14, &odd);
+    rig->sim.with_mixer([&](SimMixer& m) {
+        m.pin_meter(own, 0x8080);
+        m.pin_meter(other, 0x8005); // input 15 at +5 dB
+    });
+    open_input(12);
+    ChannelStrip* s = input_page_strip();
+    EXPECT_TRUE(rig->pump_until([&] { return s->meter(0) == meter_value_of(0x05); }, WAIT_MS));
+    rig->sim.with_mixer([&](SimMixer& m) { m.pin_meter(own, 0x807F); });
+    EXPECT_TRUE(rig->pump_until([&] { return s->meter(0) == 120; }, WAIT_MS));
 }
 
 // Back goes where the page was opened from: the overview, or else the layer page.

@@ -84,9 +84,6 @@ struct InputState : PageState {
     StepColumn* steps = nullptr;
     ChannelStrip* strip = nullptr;
     PageHost* host = nullptr;
-    ~InputState() override {
-        if (kit) kit->clear();
-    }
 };
 
 QPointer<PageObj> g_page;
@@ -371,19 +368,24 @@ void select_tile_item(InputState* s, int tile, int item) {
     s->kit->select(t);
 }
 
+// A drag reports every pixel; only a change of the stored word is worth sending.
+void write_if_changed(InputState* s, ParamId id, int raw) {
+    if (dc_get(id) != uint16_t(raw)) s->binder.write(id, uint16_t(raw));
+}
+
 void on_graph(InputState* s, EqFilter* f) {
     if (f->kind == EQ_HPF || f->kind == EQ_LPF) {
         const bool lp = f->kind == EQ_LPF;
         const ParamId id = field_id(s, lp ? FIELD_IN_LPF_FREQ : FIELD_IN_HPF_FREQ);
-        s->binder.write(id, uint16_t(display_to_raw_clamped(lp ? UNIT_LPF_FREQ : UNIT_HPF_FREQ, f->freq)));
+        write_if_changed(s, id, display_to_raw_clamped(lp ? UNIT_LPF_FREQ : UNIT_HPF_FREQ, f->freq));
         select_tile_item(s, lp ? 1 : 0, 0);
         return;
     }
     for (int band = 0; band < 4; ++band) {
         if (s->graph->band(band) != f) continue;
         const OptionDef& d = OPTIONS[size_t(band + 2)];
-        s->binder.write(field_id(s, d.fields[0]), uint16_t(display_to_raw_clamped(UNIT_EQ_FREQ, f->freq)));
-        s->binder.write(field_id(s, d.fields[1]), uint16_t(display_to_raw_clamped(UNIT_EQ_GAIN, f->gain)));
+        write_if_changed(s, field_id(s, d.fields[0]), display_to_raw_clamped(UNIT_EQ_FREQ, f->freq));
+        write_if_changed(s, field_id(s, d.fields[1]), display_to_raw_clamped(UNIT_EQ_GAIN, f->gain));
         select_tile_item(s, band + 2, 0);
     }
 }
@@ -510,6 +512,22 @@ void show_texts(InputState* s) {
     for (int i = 0; i < SEND_COUNT; ++i) s->sends[size_t(i)]->setTitle(send_title(i));
 }
 
+// Input 13 (index 12) shows the louder of itself and input 15 (index 14), as the mixer's own
+// panel does.
+constexpr int METER_MERGED_INPUT = 12, METER_MERGED_WITH = 14;
+
+void bind_meters(InputState* s) {
+    if (s->index != METER_MERGED_INPUT) {
+        bind_strip_meters(s->meters, s->strip, STRIP_INPUT, s->index, s->stereo);
+        return;
+    }
+    uint8_t odd = 0, other_odd = 0;
+    const ParamId word = meter_param_of(STRIP_INPUT, METER_MERGED_INPUT, &odd);
+    const ParamId other = meter_param_of(STRIP_INPUT, METER_MERGED_WITH, &other_odd);
+    ChannelStrip* cs = s->strip;
+    s->meters.add_merged(word, other, odd != 0, [cs](int v) { cs->setMeter(0, v); });
+}
+
 void input_open(PageObj* page, int kind, int index) {
     InputState* s = page_state<InputState>(page);
     if (!s || kind != STRIP_INPUT || !strip_index_valid(kind, index)) return;
@@ -532,7 +550,7 @@ void input_open(PageObj* page, int kind, int index) {
     s->binder.refresh();
     refresh_icon(s);
     s->meters.clear();
-    bind_strip_meters(s->meters, s->strip, STRIP_INPUT, index, s->stereo);
+    bind_meters(s);
     s->meters.start();
 }
 
