@@ -30,6 +30,7 @@
 #include "ui/pages/headphone_popup.h"
 #include "ui/pages/home.h"
 #include "ui/pages/layer.h"
+#include "ui/pages/rename_panel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -205,6 +206,7 @@ void app_install_ui_hooks() {
     ha.open_overview = open_overview;
     ha.select_layer = select_layer;
     ha.panel_refresh = panel_refresh;
+    ha.close_rename_popup = rename_panel_close;
 }
 
 bool app_options_take(int* argc, char** argv, AppOptions* out, std::string* error) {

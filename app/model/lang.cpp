@@ -41,6 +41,8 @@ const Phrase LANG_EN_PHRASES[] = {
     {"效果(用户%d)", "EFF(USER%d)"},
     {"效果%d", "EFF%d"},
     {"链接%d&%d", "LINK%d&%d"},
+    {"链接会把本通道的设置复制到%s,\n包括+48V幻象电源. 确认链接?",
+     "Linking copies this channel's settings to %s,\nphantom power (+48V) included. Link?"},
     {"噪声门／限幅", "GATE/COMP"},
     {"重命名/图标", "RENAME\nICON"},
     {"重命名", "RENAME"},

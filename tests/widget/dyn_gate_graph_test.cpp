@@ -67,7 +67,7 @@ TEST_F(GraphTest, DynDragsStayInsideTheirLimits) {
     move_to(&g, QPoint(-100, g.pt().y()));
     EXPECT_DOUBLE_EQ(g.threshold(), -80);
     move_to(&g, QPoint(1000, g.pt().y()));
-    EXPECT_DOUBLE_EQ(g.threshold(), 20);
+    EXPECT_DOUBLE_EQ(g.threshold(), 0) << "the default grid ends at the threshold's 0 dB";
     release(&g, QPoint(1000, 0));
     EXPECT_EQ(g.dragging(), 0);
     EXPECT_GE(changes, 2);

@@ -14,9 +14,19 @@ MeterService::MeterService(QObject* parent) : QObject(parent) {
 }
 
 void MeterService::add(ParamId word, bool high_byte, std::function<void(int)> set) {
+    add_merged(word, PARAM_NONE, high_byte, std::move(set));
+}
+
+void MeterService::add_merged(ParamId word, ParamId other, bool high_byte, std::function<void(int)> set) {
     if (!is_meter_param(word) || !set) return;
+    if (!is_meter_param(other)) other = PARAM_NONE;
     set(0);
-    meters_.push_back({word, high_byte, std::move(set)});
+    meters_.push_back({word, other, high_byte, std::move(set)});
+    add_word(word);
+    if (other != PARAM_NONE) add_word(other);
+}
+
+void MeterService::add_word(ParamId word) {
     if (std::find(words_.begin(), words_.end(), word) == words_.end()) words_.push_back(word);
 }
 
@@ -43,7 +53,12 @@ void MeterService::request_pass() {
 void MeterService::step_pass() {
     const bool open = meter_stream_open();
     for (Meter& m : meters_) {
-        const int target = open ? meter_value_of(meter_byte(dc_get(m.word), m.high)) : 0;
+        // The bytes are signed dB: the louder one is the larger level, not the larger byte (an
+        // unsigned maximum would take a silent -128 dB over any signal).
+        int level = meter_value_of(meter_byte(dc_get(m.word), m.high));
+        if (m.other != PARAM_NONE)
+            level = std::max(level, meter_value_of(meter_byte(dc_get(m.other), m.high)));
+        const int target = open ? level : 0;
         const int next = meter_step(m.shown, target);
         if (next == m.shown) continue;
         m.shown = next;

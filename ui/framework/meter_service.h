@@ -19,6 +19,8 @@ public:
 
     // One meter drawn from the high or low byte of a meter word; set gets 0..120.
     void add(ParamId word, bool high_byte, std::function<void(int value)> set);
+    // A meter showing the louder of two words' bytes (the same byte of each); other PARAM_NONE: add.
+    void add_merged(ParamId word, ParamId other, bool high_byte, std::function<void(int value)> set);
     void clear();
     void start();
     void stop();
@@ -32,11 +34,13 @@ public:
 private:
     struct Meter {
         ParamId word;
+        ParamId other; // PARAM_NONE, or a second word whose byte may be louder
         bool high;
         std::function<void(int)> set;
         int shown = 0;
     };
     std::vector<Meter> meters_;
+    void add_word(ParamId word);
     std::vector<ParamId> words_; // distinct words, in first-added order
     QTimer request_timer_, step_timer_;
 };

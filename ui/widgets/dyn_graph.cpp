@@ -11,9 +11,12 @@
 
 namespace {
 
+// The compressor threshold's own range (-80..0 dB): a grid reaching above 0 dB would let a drag
+// set a threshold the mixer cannot hold.
 GraphGrid default_grid() {
     GraphGrid g;
-    for (int v : {-80, -60, -40, -20, 0, 20}) g.push_back({double(v), QString::number(v), 0});
+    for (int v = -80; v <= 0; v += 10)
+        g.push_back({double(v), v % 20 == 0 ? QString::number(v) : QString(), 0});
     return g;
 }
 

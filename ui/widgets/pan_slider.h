@@ -9,6 +9,8 @@ int pan_slider_value_at(int x, int content_x1, int width, int min, int max);
 
 class PanSlider : public QWidget {
     Q_OBJECT
+    // The property lets a radio group check the slider like a tile (the editing pages select it).
+    Q_PROPERTY(bool checked READ isChecked WRITE setChecked)
 public:
     explicit PanSlider(QWidget* parent = nullptr);
 

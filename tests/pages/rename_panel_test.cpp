@@ -1,0 +1,110 @@
+// The rename and icon panel against the simulator: OK stores the icon and the typed name at the
+// mixer, Back and a page change store nothing, and a long Chinese name arrives whole characters.
+#include "tests/pages/page_rig.h"
+
+#include "app/model/utf8_text.h"
+#include "app/protocol/strip_state.h"
+#include "platform/qt/edit_box.h"
+#include "ui/framework/text_entry.h"
+#include "ui/pages/input.h"
+#include "ui/pages/rename_panel.h"
+#include "ui/widgets/channel_strip.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr uint32_t WAIT_MS = 3000;
+
+class RenamePanel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rig = std::make_unique<PageRig>();
+        ASSERT_TRUE(rig->started);
+        ASSERT_GT(res_channel_icon_count(), 6);
+    }
+    void TearDown() override {
+        text_entry_cancel();
+        rename_panel_close();
+    }
+    // Input `index` shown, its panel opened by the page's button.
+    void open_panel(int index) {
+        ASSERT_TRUE(rig->sync());
+        open_strip_page(STRIP_INPUT, index);
+        rig->pump();
+        tap(input_page_button("rename"));
+        rig->pump();
+        ASSERT_NE(rename_panel_widget(), nullptr);
+        ASSERT_TRUE(rename_panel_widget()->isVisible());
+    }
+    void tap(QWidget* w) { click(w, w->rect().center()); }
+    void type_name(const std::string& name) {
+        tap(rename_panel_title());
+        ASSERT_TRUE(text_entry_active());
+        host_edit()->setText(QString::fromStdString(name));
+        text_entry_commit();
+    }
+    std::string sim_name(int strip) {
+        return rig->sim.with_mixer([strip](SimMixer& m) { return m.strip_name(strip); });
+    }
+    std::unique_ptr<PageRig> rig;
+};
+
+TEST_F(RenamePanel, OkStoresIconAndNameAtTheMixer) {
+    open_panel(2);
+    const int strip = strip_number(STRIP_INPUT, 2);
+    EXPECT_EQ(rename_panel_selected_icon(), strip_icon_get(STRIP_INPUT, 2));
+    EXPECT_EQ(rename_panel_cell(1), nullptr) << "the first icon is offered once, as cell 0";
+    tap(rename_panel_cell(5));
+    EXPECT_EQ(rename_panel_selected_icon(), 5);
+    type_name("Kick In");
+    EXPECT_EQ(rename_panel_pending_name(), "Kick In");
+    tap(rename_panel_button(true));
+    rig->pump();
+    EXPECT_EQ(rename_panel_widget(), nullptr);
+    EXPECT_TRUE(rig->pump_until([&] { return sim_name(strip) == "Kick In"; }, WAIT_MS));
+    EXPECT_TRUE(rig->pump_until([&] { return rig->sim_param(PARAM_STRIP_ICON_BASE + strip) == 5; }, WAIT_MS));
+    EXPECT_EQ(input_page_strip()->numberLabel()->text(), "Kick In");
+}
+
+// Back after typing and picking, and a change of page, store nothing.
+TEST_F(RenamePanel, BackAndPageChangesStoreNothing) {
+    open_panel(3);
+    const int strip = strip_number(STRIP_INPUT, 3);
+    const std::string name = sim_name(strip);
+    const uint16_t icon = rig->sim_param(PARAM_STRIP_ICON_BASE + strip);
+    tap(rename_panel_cell(icon == 6 ? 7 : 6));
+    type_name("Snare");
+    tap(rename_panel_button(false));
+    rig->pump();
+    EXPECT_EQ(rename_panel_widget(), nullptr);
+
+    tap(input_page_button("rename"));
+    ASSERT_NE(rename_panel_widget(), nullptr);
+    EXPECT_EQ(rename_panel_pending_name(), "") << "a new panel starts with no name typed";
+    type_name("Tom");
+    open_overview(-1); // the overview key
+    rig->pump();
+    EXPECT_EQ(rename_panel_widget(), nullptr) << "a page change closes the panel";
+    rig->pump(500);
+    EXPECT_EQ(sim_name(strip), name);
+    EXPECT_EQ(rig->sim_param(PARAM_STRIP_ICON_BASE + strip), icon);
+}
+
+// Twelve Chinese characters are 36 bytes; the mixer's field holds 31, so ten whole characters
+// arrive and never a broken one.
+TEST_F(RenamePanel, LongChineseNameArrivesAsWholeCharacters) {
+    open_panel(4);
+    const int strip = strip_number(STRIP_INPUT, 4);
+    const std::string twelve = "一二三四五六七八九十壹贰";
+    type_name(twelve);
+    tap(rename_panel_button(true));
+    ASSERT_TRUE(rig->pump_until([&] { return !sim_name(strip).empty(); }, WAIT_MS));
+    const std::string got = sim_name(strip);
+    EXPECT_EQ(got, twelve.substr(0, 30));
+    EXPECT_EQ(utf8_fit(got.data(), got.size(), got.size()), got.size()) << "valid to the last byte";
+}
+
+} // namespace
