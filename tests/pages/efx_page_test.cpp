@@ -1,0 +1,232 @@
+// The effects page against the simulator: programs and types end to end (the simulator recalls a
+// written program), the two choosers, the parameter tiles, the tool buttons, the per-unit program
+// word, and the strip's rename.
+#include "tests/pages/page_rig.h"
+
+#include "app/model/fx_types.h"
+#include "app/model/lang.h"
+#include "app/model/param_format.h"
+#include "app/model/strips.h"
+#include "app/protocol/strip_state.h"
+#include "app/protocol/ui_hooks.h"
+#include "platform/qt/edit_box.h"
+#include "ui/framework/edit_kit.h"
+#include "ui/framework/return_ctx.h"
+#include "ui/framework/text_entry.h"
+#include "ui/pages/efx.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/channel_strip.h"
+#include "ui/widgets/choice_popup.h"
+#include "ui/widgets/param_tile.h"
+
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <set>
+
+namespace {
+
+constexpr uint32_t WAIT_MS = 3000;
+
+QString title(const char* format, int n) {
+    return QString::fromUtf8(tr(format)).replace(QStringLiteral("%d"), QString::number(n));
+}
+
+ParamId fx(int unit, int field) {
+    return param_id(STRIP_FX, unit, field);
+}
+
+class EffectsPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rig = std::make_unique<PageRig>();
+        ASSERT_TRUE(rig->started);
+    }
+    void TearDown() override {
+        text_entry_cancel();
+        return_ctx_reset();
+    }
+    void open_unit(int unit) {
+        ASSERT_TRUE(rig->sync());
+        open_strip_page(STRIP_FX, unit);
+        rig->pump();
+        ASSERT_EQ(rig->shown_working_page()->id(), PAGE_EFX);
+        ASSERT_EQ(efx_page_unit(), unit);
+        rig->pump(100);
+    }
+    void at_mixer(ParamId id, uint16_t v) {
+        rig->sim.with_mixer([id, v](SimMixer& m) { m.set_param_quiet(id, v); });
+    }
+    bool sim_holds(ParamId id, uint16_t v) {
+        return rig->pump_until([&] { return rig->sim_param(id) == v; }, WAIT_MS);
+    }
+    void tap(QWidget* w) { click(w, w->rect().center()); }
+    void encoder(int step) {
+        rig->sim.with_mixer([step](SimMixer& m) { m.panel_encoder(2, int16_t(step)); });
+    }
+    void wait_ms(int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    void long_press(QWidget* w) {
+        press(w, w->rect().center());
+        wait_ms(EDIT_LONG_PRESS_MS + 150);
+        release(w, w->rect().center());
+    }
+    std::set<ParamId> written() const {
+        std::set<ParamId> out;
+        for (const auto& [id, v] : rig->writes()) out.insert(id);
+        return out;
+    }
+    std::unique_ptr<PageRig> rig;
+};
+
+TEST_F(EffectsPage, AReportedTypeRetitlesTheParametersAndReadsThemAgain) {
+    at_mixer(fx(1, FIELD_FX_TYPE), 17);
+    open_unit(1);
+    rig->sent.clear();
+    rig->sim_set(fx(1, FIELD_FX_TYPE), 20);
+    ASSERT_TRUE(rig->pump_until([] { return dc_get(param_id(STRIP_FX, 1, FIELD_FX_TYPE)) == 20; }, WAIT_MS));
+    rig->pump(100);
+    EXPECT_EQ(efx_page_effect_tile()->value(), QString::fromUtf8(fx_type_name(20)));
+    EXPECT_EQ(efx_page_param_tile(1)->title(), QString::fromUtf8(fx_param1_name(20)));
+    EXPECT_EQ(efx_page_param_tile(2)->title(), QString::fromUtf8(fx_param2_name(20)));
+    EXPECT_EQ(efx_page_param_tile(1)->value().toStdString(),
+              format_fx_param1(20, dc_get(fx(1, FIELD_FX_PARAM1))));
+    const std::vector<ParamId> reads = rig->reads();
+    const std::set<ParamId> read(reads.begin(), reads.end());
+    for (int f = 230; f <= 233; ++f) EXPECT_TRUE(read.count(fx(1, f))) << f;
+}
+
+// Unit 1 offers types 17..32: button 1 of its type chooser is type 17, written with its two
+// defaults and no read after it.
+TEST_F(EffectsPage, ChoosingAUserTypeWritesTheTypeAndItsDefaultsOnly) {
+    at_mixer(fx(1, FIELD_FX_PROGRAM), 20);
+    at_mixer(fx(1, FIELD_FX_TYPE), 22);
+    open_unit(1);
+    tap(efx_page_effect_tile());
+    rig->pump();
+    ASSERT_TRUE(efx_page_edit_image()->isVisible()) << "a user program's type can be changed";
+    tap(efx_page_edit_image());
+    ChoicePopup* types = efx_page_popup(true);
+    ASSERT_TRUE(types->isVisible());
+    EXPECT_EQ(types->selected(), fx_type_button(1, 22));
+    EXPECT_EQ(types->button(0)->text(), QString::fromUtf8(fx_type_name(17)));
+    rig->sent.clear();
+    tap(types->button(0));
+    tap(types->okButton());
+    uint16_t p1 = 0, p2 = 0;
+    ASSERT_TRUE(fx_type_defaults(17, p1, p2));
+    EXPECT_TRUE(sim_holds(fx(1, FIELD_FX_TYPE), 17));
+    EXPECT_TRUE(sim_holds(fx(1, FIELD_FX_PARAM1), p1));
+    EXPECT_TRUE(sim_holds(fx(1, FIELD_FX_PARAM2), p2));
+    rig->pump(200);
+    EXPECT_EQ(written(),
+              (std::set<ParamId>{fx(1, FIELD_FX_TYPE), fx(1, FIELD_FX_PARAM1), fx(1, FIELD_FX_PARAM2)}));
+    for (ParamId id : rig->reads()) EXPECT_FALSE(id >= fx(1, 230) && id <= fx(1, 233)) << id;
+}
+
+TEST_F(EffectsPage, AFactoryProgramsLongPressSendsNothing) {
+    at_mixer(fx(0, FIELD_FX_PROGRAM), 5);
+    open_unit(0);
+    rig->sent.clear();
+    long_press(efx_page_effect_tile());
+    rig->pump(100);
+    EXPECT_FALSE(efx_page_popup(true)->isVisible());
+    EXPECT_FALSE(efx_page_edit_image()->isVisible());
+    EXPECT_TRUE(rig->writes().empty());
+}
+
+// Program 16 -> 17 by the encoder: the title becomes the first user program, and the simulator
+// recalls it (type and parameters reported back).
+TEST_F(EffectsPage, EncoderStepsTheProgramIntoTheUserRange) {
+    at_mixer(fx(0, FIELD_FX_PROGRAM), 16);
+    open_unit(0);
+    EXPECT_EQ(efx_page_effect_tile()->title(), title("效果%d", 16));
+    tap(efx_page_effect_tile());
+    ASSERT_EQ(efx_page_selected_id(), fx(0, FIELD_FX_PROGRAM));
+    encoder(1);
+    EXPECT_TRUE(sim_holds(fx(0, FIELD_FX_PROGRAM), 17));
+    EXPECT_TRUE(
+        rig->pump_until([] { return efx_page_effect_tile()->title() == title("效果(用户%d)", 1); }, WAIT_MS))
+        << efx_page_effect_tile()->title().toStdString();
+    EXPECT_TRUE(efx_page_edit_image()->isVisible());
+}
+
+// Each unit has its own program word: unit 2's program never lands on units 0 or 1.
+TEST_F(EffectsPage, ProgramChooserWritesTheUnitsOwnProgramWord) {
+    at_mixer(fx(2, FIELD_FX_PROGRAM), 3);
+    at_mixer(fx(2, FIELD_FX_TYPE), 0); // a damaged type pre-selects nothing
+    open_unit(2);
+    tap(efx_page_select_label());
+    ChoicePopup* programs = efx_page_popup(false);
+    ASSERT_TRUE(programs->isVisible());
+    EXPECT_EQ(programs->selected(), -1);
+    rig->sent.clear();
+    tap(programs->okButton());
+    rig->pump(100);
+    EXPECT_TRUE(rig->writes().empty()) << "OK with nothing chosen writes nothing";
+    tap(efx_page_select_label());
+    tap(programs->button(6));
+    tap(programs->okButton());
+    EXPECT_TRUE(sim_holds(fx(2, FIELD_FX_PROGRAM), 7));
+    EXPECT_EQ(written(), (std::set<ParamId>{fx(2, FIELD_FX_PROGRAM)}));
+    EXPECT_NE(fx(2, FIELD_FX_PROGRAM), 5126);
+    EXPECT_NE(fx(2, FIELD_FX_PROGRAM), 5127);
+}
+
+TEST_F(EffectsPage, ParameterBarStopsAtFull) {
+    at_mixer(fx(0, FIELD_FX_TYPE), 1);
+    at_mixer(fx(0, FIELD_FX_PARAM1), uint16_t(fx_param1_max(1) + 50));
+    open_unit(0);
+    EXPECT_EQ(efx_page_param_tile(1)->level(), 100);
+}
+
+TEST_F(EffectsPage, ResetWritesExactlyTheEqFields) {
+    open_unit(0);
+    rig->sent.clear();
+    tap(efx_page_button("reset"));
+    rig->pump(200);
+    std::set<ParamId> want;
+    for (int f = 203; f <= 228; ++f) want.insert(fx(0, f));
+    EXPECT_EQ(written(), want);
+}
+
+TEST_F(EffectsPage, RefusesUnitsOutsideTheFour) {
+    open_unit(1);
+    page_notify_open(page_find(page_root(), PAGE_EFX), STRIP_FX, 4, false);
+    rig->pump();
+    EXPECT_EQ(efx_page_unit(), 1);
+}
+
+// A cleared name gives the default back, and other pages hear of the change.
+TEST_F(EffectsPage, RenameFromTheStripIsAnnounced) {
+    open_unit(0);
+    const int strip = strip_number(STRIP_FX, 0);
+    std::vector<std::pair<int, std::string>> announced;
+    auto pages = ui_hooks().notify_name;
+    ui_hooks().notify_name = [&](int n, const std::string& name) {
+        announced.emplace_back(n, name);
+        pages(n, name);
+    };
+    ChannelStrip* cs = efx_page_strip();
+    tap(cs->numberLabel());
+    ASSERT_TRUE(text_entry_active());
+    host_edit()->setText("Verb");
+    text_entry_commit();
+    rig->pump();
+    EXPECT_EQ(cs->numberLabel()->text(), "Verb");
+    EXPECT_EQ(announced, (std::vector<std::pair<int, std::string>>{{strip, "Verb"}}))
+        << "other pages hear of it";
+    tap(cs->numberLabel());
+    host_edit()->setText("");
+    text_entry_commit();
+    rig->pump();
+    EXPECT_EQ(cs->numberLabel()->text(), QString::fromUtf8(strip_default_name(STRIP_FX, 0)));
+    ui_hooks().notify_name = pages;
+}
+
+} // namespace
