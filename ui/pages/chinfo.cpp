@@ -10,10 +10,12 @@
 #include "ui/framework/colors.h"
 #include "ui/framework/floating_host.h"
 #include "ui/framework/meter_service.h"
+#include "ui/framework/open_names.h"
 #include "ui/framework/page.h"
 #include "ui/framework/param_binder.h"
 #include "ui/framework/return_ctx.h"
 #include "ui/framework/ui_util.h"
+#include "ui/pages/output.h"
 #include "ui/widgets/chinfo_card.h"
 #include "ui/widgets/image_button.h"
 #include "ui/widgets/level_meter.h"
@@ -171,6 +173,14 @@ const PageInfo chinfo_page_info = {
     .on_name = chinfo_name,
 };
 PAGE_REGISTER(chinfo_page_info);
+
+// The bus's panel, as the output page's "输入" opens it.
+const OpenName chinfo_open_name = {"chinfo", 0, BUS_COUNT - 1, [](int bus) {
+                                       open_strip_page(STRIP_BUS, bus);
+                                       output_page_show_panel(PAGE_CHINFO);
+                                       panel_refresh();
+                                   }};
+OPEN_NAME_REGISTER(chinfo_open_name);
 
 } // namespace
 

@@ -51,6 +51,7 @@ void outcomp_create(PageObj* page, uint16_t) {
     ui_box_style(col, UI_PCT(80), UI_PCT(100), 8, 0, 0, 0, 0);
     ui_set_grow(col, 1);
     ui_flex(col, UiFlow::Column, UiAlign::Start, UiAlign::Center, UiAlign::Start, 8);
+    col->setContentsMargins(56, 8, 8, 8); // the header clears the close button
     s->comp = std::make_unique<CompSection>(col, &s->binder, COMP_FIELDS_BUS, 4);
     s->steps = new StepColumn(panel);
     s->steps->setMinimumWidth(100);
