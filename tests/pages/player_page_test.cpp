@@ -83,6 +83,7 @@ TEST_F(PlayerPage, LibraryListsTheStickAndTwoQuickTapsPlayOnlyTheSecond) {
     EXPECT_EQ(folders->row(1)->text, QString::fromUtf8("流行音乐"));
     EXPECT_EQ(folders->row(13)->suffix, "(20)");
     EXPECT_EQ(parts->song_count->text(), "298");
+    picture("player-library");
 
     tap_row(folders, 3); // Rock
     rig->pump();
@@ -90,7 +91,6 @@ TEST_F(PlayerPage, LibraryListsTheStickAndTwoQuickTapsPlayOnlyTheSecond) {
     EXPECT_EQ(parts->title->text(), "Rock");
     ASSERT_EQ(parts->files->count(), 35);
     EXPECT_TRUE(parts->files->row(0)->text.startsWith("1."));
-    picture("player-library");
 
     media_sent();
     tap_row(parts->files, 2);

@@ -56,7 +56,9 @@ QWidget* box(QWidget* parent, uint16_t bg, int radius = 0) {
     w->setAutoFillBackground(false);
     w->setAttribute(Qt::WA_StyledBackground, true);
     QColor c = color565(bg);
-    w->setStyleSheet(QString("background: rgb(%1,%2,%3); border-radius: %4px;")
+    // By name, so the labels inside keep their own (transparent) look.
+    w->setObjectName("player_box");
+    w->setStyleSheet(QString("#player_box { background: rgb(%1,%2,%3); border-radius: %4px; }")
                          .arg(c.red())
                          .arg(c.green())
                          .arg(c.blue())
@@ -165,6 +167,8 @@ private:
 class BusyNotice : public QWidget {
 public:
     BusyNotice(QWidget* parent, std::function<void()> on_tap) : QWidget(parent), on_tap_(std::move(on_tap)) {
+        parent->installEventFilter(this); // covers the page whatever its size
+        setGeometry(parent->rect());
         auto* lay = new QVBoxLayout(this);
         text_ = label(this, {}, ui_font_22());
         text_->setAlignment(Qt::AlignCenter);
@@ -173,6 +177,10 @@ public:
     void retranslate() { text_->setText(plain(::tr("多媒体播放器正在被其他客户端使用中."))); }
 
 protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == parent() && e->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+        return false;
+    }
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), color565(BUTTON_BG)); }
     void mousePressEvent(QMouseEvent*) override {}
     void mouseReleaseEvent(QMouseEvent*) override {
@@ -430,6 +438,9 @@ QWidget* build_library(PlayerPage* s, QWidget* parent) {
     s->parts.files = file_list_create(area);
     for (FileList* l : {s->parts.folders, s->parts.files}) {
         l->setFont(ui_font_20());
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        l->setPalette(pal);
         file_list_set_row_height(l, 44);
         QObject::connect(l, &FileList::touched, l, [] { player_browse(); });
         area_lay->addWidget(l);
