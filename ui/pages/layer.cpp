@@ -57,7 +57,12 @@ struct LayerState : PageState {
     std::array<ChannelStrip*, 64> strip_of{};
     int current = 0;
     RadioGroup* select_group = nullptr;
-    std::vector<std::pair<QWidget*, int>> number_inputs; // number label -> input index
+    struct Number {
+        QWidget* label;
+        int index; // input
+        bool stereo;
+    };
+    std::vector<Number> number_inputs; // the number labels the encoder's pan selection uses
     ChannelStrip* main_strip = nullptr;
     ParamBinder binder;
     std::unique_ptr<BurstCall> icons, dca_members;
@@ -143,10 +148,10 @@ void place_links(LayerState* s) {
 }
 
 void select_number(LayerState* s, QWidget* label) {
-    for (const auto& [w, index] : s->number_inputs) {
+    for (const auto& [w, index, stereo] : s->number_inputs) {
         const bool on = w == label;
         static_cast<StripLabel*>(w)->setColors(
-            on ? palette_main(PALETTE_PINK) : strip_number_color(STRIP_INPUT, index, true), color565(0xFFFF));
+            on ? palette_main(PALETTE_PINK) : strip_number_color(STRIP_INPUT, index, stereo), color565(0xFFFF));
     }
 }
 
@@ -182,7 +187,7 @@ ChannelStrip* build_strip(LayerState* s, LayerView& v, const StripEntry& entry) 
     bind_strip_meters(*v.meters, cs, kind, index, entry.stereo);
     const int n = strip_number(kind, index);
     if (n >= 0 && n < 64) s->strip_of[size_t(n)] = cs;
-    if (kind == STRIP_INPUT) s->number_inputs.emplace_back(cs->numberLabel(), index);
+    if (kind == STRIP_INPUT) s->number_inputs.push_back({cs->numberLabel(), index, entry.stereo});
     return cs;
 }
 
@@ -246,7 +251,7 @@ void layer_create(PageObj* page, uint16_t) {
     bind_page_ids(s);
 
     std::vector<QWidget*> labels;
-    for (const auto& [w, index] : s->number_inputs) labels.push_back(w);
+    for (const auto& n : s->number_inputs) labels.push_back(n.label);
     s->select_group = radio_group_create(labels.data(), int(labels.size()));
     radio_group_set_cb(s->select_group, [s](RadioGroup*, QWidget* w) { select_number(s, w); });
     select_number(s, nullptr);
@@ -298,7 +303,7 @@ void layer_encoder(PageObj* page, uint16_t control, int step) {
     LayerState* s = page_state<LayerState>(page);
     if (!s || control != 2) return;
     QWidget* sel = radio_group_selected(s->select_group);
-    for (const auto& [w, index] : s->number_inputs) {
+    for (const auto& [w, index, stereo] : s->number_inputs) {
         if (w != sel) continue;
         const ParamId id = param_id(STRIP_INPUT, index, FIELD_INPUT_PAN);
         const uint16_t next = param_step(id, step, 0);
