@@ -1,6 +1,6 @@
 // The console's start-up on Qt: the order the system comes up in, the main loop step, the
-// options that are ours (-connect, -demo, -screenshot, -quit-after, -open) and the wiring of the
-// core's hooks to the pages.
+// options that are ours (-connect, -demo, -screenshot, -quit-after, -open, -v) and the wiring of
+// the core's hooks to the pages.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@ struct AppOptions {
     std::string screenshot; // -screenshot FILE: PNG of the window after the first full sync
     int quit_after_ms = -1; // -quit-after MS: screenshot (if asked) and end with 0
     std::string open;       // -open PAGE[:INDEX]: that page after the first full sync (see open_names.h)
+    bool verbose = false;   // -v: the link health summary in the log every 10 s
 };
 
 // Takes our options out of argv (so the command line of the core never sees them). Returns false

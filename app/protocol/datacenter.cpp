@@ -9,6 +9,7 @@
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
 #include "app/model/utf8_text.h"
+#include "app/protocol/dc_confirm.h"
 #include "app/protocol/dc_state.h"
 #include "app/protocol/defaults.h"
 #include "app/protocol/groups.h"
@@ -247,6 +248,7 @@ void dc_env_reset() {
 void dc_init() {
     std::memset(&dc_state, 0, sizeof dc_state);
     dc_queues_reset();
+    dc_confirm_reset();
     defaults_fill(dc_state.values, DC_COUNT);
     for (int n = 1; n <= DC_MODE_COUNT; ++n) mode_name_default(n);
 }
@@ -299,11 +301,13 @@ void dc_receive_value(ParamId id, uint16_t value) {
     dc_state.values[id] = value;
     if (g_env.panel_param) g_env.panel_param(id);
     dc_readback_cancel(id);
+    dc_confirm_param(id);
 }
 
 void dc_ack_write(ParamId id, uint16_t value) {
     if (!valid(id) || dc_state.values[id] != value) return;
     dc_queue_ack(dc_state.send, id);
+    dc_confirm_param(id); // the mixer holds what the console holds
 }
 
 // --- name stores ---
@@ -337,6 +341,7 @@ void strip_name_set_notify(int n, const char* text) {
 bool dc_mode_name_received(int n, const char* name, size_t len) {
     if (n < 1 || n > DC_MODE_COUNT) return false;
     dc_name_ack(dc_state.mode_get, n - 1);
+    dc_confirm_mode_name(n);
     if (len == 0 || name == nullptr || name[0] == '\0')
         mode_name_default(n);
     else
@@ -347,6 +352,7 @@ bool dc_mode_name_received(int n, const char* name, size_t len) {
 bool dc_strip_name_received(int n, const char* name, size_t len) {
     if (n < 0 || n >= DC_STRIP_NAME_COUNT) return false;
     dc_name_ack(dc_state.strip_get, n);
+    dc_confirm_strip_name(n);
     name_copy(dc_state.strip_names[n], name != nullptr ? name : "", name != nullptr ? len : 0);
     return true;
 }

@@ -6,9 +6,11 @@
 #include "app/model/param_ids.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/dc_confirm.h"
 #include "app/protocol/dc_state.h"
 #include "app/protocol/link_frame.h"
 #include "app/protocol/link_state.h"
+#include "app/protocol/link_stats.h"
 #include "app/protocol/text_cmd.h"
 #include "app/protocol/transport.h"
 
@@ -85,6 +87,8 @@ void unconfirmed_pass() {
                 continue;
             }
             unconfirmed_drop(id);
+            dc_unconfirm_param(id); // nobody knows what the mixer holds now
+            link_stats_write_reread();
             dc_request(id);
         }
     }
@@ -98,6 +102,7 @@ template <typename OnLast>
 int queue_pass(ParamQueue& q, ParamId* out, int collected, ParamId skip, OnLast on_last) {
     int visited = 0;
     bool found = false;
+    bool retry = false; // the frame carries an entry whose earlier try went unanswered
     for (int w = 0; w < DC_WORDS; ++w) {
         uint32_t bits = q.pending[w];
         while (bits != 0) {
@@ -106,6 +111,7 @@ int queue_pass(ParamQueue& q, ParamId* out, int collected, ParamId skip, OnLast 
             ParamId id = static_cast<ParamId>(w * 32 + b);
             found = true;
             if (id == skip) continue;
+            bool first_try = retry_tries(q.state[id]) == RETRY_TRIES;
             RetryStep r = retry_step(q.state[id]);
             if (r == RetryStep::Idle) { // no tries left: nothing more will ever go out
                 bit_clear(q, id);
@@ -116,11 +122,16 @@ int queue_pass(ParamQueue& q, ParamId* out, int collected, ParamId skip, OnLast 
                 bit_clear(q, id);
                 on_last(id);
             }
-            if (retry_sends(r)) out[collected++] = id;
-            if (visited >= DC_PASS_MAX || collected >= DC_PASS_MAX) return collected;
+            if (retry_sends(r)) {
+                out[collected++] = id;
+                retry |= !first_try;
+            }
+            if (visited >= DC_PASS_MAX || collected >= DC_PASS_MAX) break;
         }
+        if (visited >= DC_PASS_MAX || collected >= DC_PASS_MAX) break;
     }
     if (!found) q.any = false;
+    if (retry) link_stats_retry();
     return collected;
 }
 
@@ -133,6 +144,7 @@ void name_pass(NameQueue& q, int count, uint8_t cmd, int number_base, const char
     for (int bit = 0; bit < count; ++bit) {
         uint64_t mask = uint64_t{1} << bit;
         if ((q.pending & mask) == 0) continue;
+        bool first_try = retry_tries(q.state[bit]) == RETRY_TRIES;
         RetryStep r = retry_step(q.state[bit]);
         if (r == RetryStep::Idle) {
             q.pending &= ~mask;
@@ -149,6 +161,7 @@ void name_pass(NameQueue& q, int count, uint8_t cmd, int number_base, const char
             n += len;
         }
         frame_send(cmd, payload, n);
+        if (!first_try) link_stats_retry();
         return; // one frame per pass
     }
 }
@@ -241,14 +254,17 @@ void dc_request_params() {
     dc_state.read_finished = false;
     std::memset(dc_state.read.pending, 0, sizeof dc_state.read.pending);
     dc_request_range(0, DC_LAST_ID);
+    dc_unconfirm_params();
 }
 
 void dc_request_mode_names() {
     for (int bit = 0; bit < DC_MODE_COUNT; ++bit) dc_name_arm(dc_state.mode_get, bit);
+    dc_unconfirm_mode_names();
 }
 
 void dc_request_strip_names() {
     for (int bit = 0; bit < DC_STRIP_NAME_COUNT; ++bit) dc_name_arm(dc_state.strip_get, bit);
+    dc_unconfirm_strip_names();
 }
 
 void dc_request_all() {
@@ -267,6 +283,7 @@ void dc_clear_pending() {
         q->any = false;
     }
     std::memset(&g_unconfirmed, 0, sizeof g_unconfirmed);
+    dc_reread_stop();
 }
 
 // --- passes ---

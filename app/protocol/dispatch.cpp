@@ -8,8 +8,12 @@
 #include "app/base/log.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/dc_confirm.h"
+#include "app/protocol/device_actions.h"
 #include "app/protocol/link_frame.h"
 #include "app/protocol/link_state.h"
+#include "app/protocol/link_stats.h"
+#include "app/protocol/scene_job.h"
 #include "app/protocol/text_cmd.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
@@ -300,10 +304,16 @@ void strip_name_refresh_poll(uint32_t now) {
     }
 }
 
-void extract_all(bool scan) {
+void extract_all(bool scan, uint32_t now) {
+    FrameErrors errors;
     int size;
-    while ((size = frame_extract(g_state->rx_ring, g_state->rx_frame, sizeof g_state->rx_frame, scan)) > 0)
+    while ((size = frame_extract(g_state->rx_ring, g_state->rx_frame, sizeof g_state->rx_frame, scan,
+                                 &errors)) > 0) {
+        link_stats_frame_received(g_state->rx_frame, static_cast<size_t>(size), now);
+        dc_heard(now);
         dispatch_frame(g_state->rx_frame, static_cast<size_t>(size));
+    }
+    link_stats_frame_errors(errors.crc, errors.framing);
 }
 
 // Scene-transfer requests share their framing: [scene][fields…].
@@ -356,11 +366,12 @@ void announce_pairs(const uint8_t* frame, size_t total, bool report) {
 void link_poll() {
     uint32_t now = tick_ms();
     if (link_receive(g_state->rx_ring) > 0) {
-        extract_all(false);
+        extract_all(false, now);
         // A frame hidden behind a partial or damaged one: look past it without losing bytes.
-        if (g_state->rx_ring.count() > 0) extract_all(true);
+        if (g_state->rx_ring.count() > 0) extract_all(true, now);
     }
     dc_check_completion();
+    dc_reread_poll(now);
     dc_read_pass();
     if (now - g_state->last_pass_tick >= PASS_PERIOD_MS) {
         g_state->last_pass_tick = now;
@@ -374,9 +385,12 @@ void link_poll() {
         dc_strip_name_set_pass();
     }
     strip_name_refresh_poll(now);
+    scene_job_poll(now);
+    device_actions_poll(now);
     text_cmd_poll(now);
     call_if_set(g_env.panel_poll);
     call_if_set(g_env.media_poll);
+    link_stats_poll(now);
 }
 
 void hello_send() {
@@ -457,6 +471,9 @@ void scene_write_finish(uint8_t scene) {
 
 void dispatch_reset() {
     *g_state = DispatchState{};
+    link_stats_reset(tick_ms());
     *g_xfer = SceneXfer{};
     g_env = DispatchEnv{};
+    scene_job_reset();
+    device_actions_reset();
 }

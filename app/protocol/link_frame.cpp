@@ -140,18 +140,24 @@ bool ByteRing::write(const uint8_t* bytes, size_t n) {
 
 // --- frame_extract ---
 
-int frame_extract(ByteRing& ring, uint8_t* out, size_t capacity, bool scan) {
+int frame_extract(ByteRing& ring, uint8_t* out, size_t capacity, bool scan, FrameErrors* errors) {
+    FrameErrors ignored;
+    FrameErrors& err = errors ? *errors : ignored;
+    bool after_crc = false; // bytes dropped now are the rest of a frame already counted
     size_t i = 0;
     for (;;) {
         // Find a start byte at or after i.
         int b;
+        bool dropped = false;
         while ((b = ring.peek(i)) >= 0 && b != FRAME_START) {
             if (scan) {
                 ++i;
             } else {
                 ring.drop(1);
+                dropped = true;
             }
         }
+        if (dropped && !after_crc) ++err.framing;
         const size_t have = ring.count();
         if (have < FRAME_OVERHEAD || have <= i) return 0;
         const int len_byte = ring.peek(i + 1);
@@ -165,6 +171,7 @@ int frame_extract(ByteRing& ring, uint8_t* out, size_t capacity, bool scan) {
         }
         if (total > capacity) {
             ring.drop(i + total);
+            ++err.framing;
             i = 0;
             continue;
         }
@@ -172,12 +179,15 @@ int frame_extract(ByteRing& ring, uint8_t* out, size_t capacity, bool scan) {
         // A LEN below 3 cannot hold a command; treat it like a bad checksum.
         const bool ok = len >= 3 && crc16(out, len) == static_cast<uint16_t>(out[len] << 8 | out[len + 1]);
         if (ok) {
+            if (i > 0) ++err.framing; // scan mode: what stood before the frame goes with it
             ring.drop(i + total);
             return static_cast<int>(total);
         }
         if (scan) {
             ++i;
         } else {
+            if (!after_crc) ++(len < 3 ? err.framing : err.crc);
+            after_crc = true;
             ring.drop(i + 1);
             i = 0;
         }

@@ -113,7 +113,14 @@ private:
 // whole frame is available. Strict mode (scan false) drops leading bytes that do not start a valid
 // frame; scan mode steps over them without dropping, so a frame hidden behind a partial one is
 // still found (the bytes before it go with it). Frames larger than capacity are discarded.
-int frame_extract(ByteRing& ring, uint8_t* out, size_t capacity, bool scan);
+// With `errors`, damaged input is counted: a whole candidate whose checksum fails (strict mode) is a
+// CRC error; bytes thrown away that belonged to no frame (a run at a time, not the remains of a
+// frame that failed its checksum), a LEN below 3 and an oversized frame are framing errors.
+struct FrameErrors {
+    uint32_t crc = 0;
+    uint32_t framing = 0;
+};
+int frame_extract(ByteRing& ring, uint8_t* out, size_t capacity, bool scan, FrameErrors* errors = nullptr);
 
 // Sends a CMD_MEDIA_CONTROL frame with up to 16 payload bytes; longer payloads are not sent.
 void media_send(const uint8_t* payload, size_t n);

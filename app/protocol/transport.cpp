@@ -8,6 +8,7 @@
 #include "app/base/log.h"
 #include "app/protocol/link_frame.h"
 #include "app/protocol/link_state.h"
+#include "app/protocol/link_stats.h"
 #include "app/protocol/thread_queue.h"
 #include "app/protocol/transport_ops.h"
 #include "platform/posix/host_services.h"
@@ -66,7 +67,10 @@ void link_close() {
 void link_send(const uint8_t* bytes, size_t n) {
     if (link_type != LINK_DISABLED) {
         if (g_send_tap) g_send_tap(bytes, n);
-        if (g_open && link_type != LINK_NONE) g_open->send(bytes, n);
+        if (g_open && link_type != LINK_NONE) {
+            g_open->send(bytes, n);
+            link_stats_frame_sent(bytes, n, tick_ms());
+        }
     }
     if (trace_send) {
         std::vector<uint8_t> shown(bytes, bytes + n);

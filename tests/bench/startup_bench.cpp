@@ -18,6 +18,7 @@
 #include "app/protocol/panel.h"
 #include "app/protocol/transport.h"
 #include "platform/qt/window.h"
+#include "ui/framework/resources.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -126,6 +127,9 @@ Figures run_console() {
         if (line.find("parse cmdline finished") != std::string_view::npos)
             mark(f, "command line", ms_since(t0));
     });
+    // The UI font (a CJK face of several MB) is loaded once; doing it here splits it off app_init.
+    ui_fonts_init();
+    mark(f, "UI font", ms_since(t0));
     app_init(argc, argv, win, options);
     log_set_sink(nullptr);
     mark(f, "app_init (pages built)", ms_since(t0));

@@ -1,10 +1,12 @@
 // Prints, in one run: the loopback UDP round trip to the simulator (median of a ping-pong), the
 // time of a full parameter synchronisation of the console core against it, their ratio to 100
-// round trips (a full read is about 100 request/answer batches, one in flight at a time), and
-// how often a full sync ends with every value right under 5 % datagram loss each way.
+// round trips (a full read is about 100 request/answer batches, one in flight at a time), and, for
+// 5, 10 and 20 % datagram loss each way, how many syncs finish, how many end with every value
+// right and the median time to the last confirmed value.
 //
 // Run inside a namespace of its own:
-//   unshare -n sh -c 'ip link set lo up && exec build-release/sync_bench [loss-runs [seed-base]]'
+//   unshare -n sh -c 'ip link set lo up && exec build-release/sync_bench [runs-per-rate [seed-base
+//   [loss-%…]]]'
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -23,6 +25,7 @@
 #include "app/model/lang.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/dc_confirm.h"
 #include "app/protocol/defaults.h"
 #include "app/protocol/dispatch.h"
 #include "app/protocol/link_frame.h"
@@ -97,14 +100,17 @@ struct Console {
         sem_destroy(loop_sem);
         loop_sem = nullptr;
     }
-    // A full parameter read (as CONNECT starts it) until it has finished; ms, or -1 on time-out.
-    double sync(double limit_ms) {
+    // A full parameter read (as CONNECT starts it) until it has finished and every value is
+    // confirmed; ms to the last confirmed value, or -1 on time-out. *finished: the read finished.
+    double sync(double limit_ms, bool* finished = nullptr) {
         auto t0 = Clock::now();
         dc_request_params();
+        if (finished) *finished = false;
         while (ms_since(t0) < limit_ms) {
             sem_wait(loop_sem, 20);
             link_poll();
-            if (dc_read_finished() && !dc_read_any()) return ms_since(t0);
+            if (finished && dc_read_finished()) *finished = true;
+            if (dc_read_finished() && !dc_read_any() && dc_unconfirmed_count() == 0) return ms_since(t0);
         }
         return -1;
     }
@@ -132,7 +138,7 @@ bool all_right(SimServer& sim) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int loss_runs = argc > 1 ? std::atoi(argv[1]) : 30;
+    int loss_runs = argc > 1 ? std::atoi(argv[1]) : 50;
     // The fault randomness of each lossy run; another base gives other runs.
     int seed_base = argc > 2 ? std::atoi(argv[2]) : 1000;
 
@@ -160,30 +166,35 @@ int main(int argc, char** argv) {
     std::printf("floor, 100 round trips: %.1f ms; sync / floor = %.2f (goal: at most 3)\n", floor,
                 sync / floor);
 
-    int right = 0, finished = 0;
-    std::vector<double> lossy;
-    for (int run = 0; run < loss_runs; ++run) {
-        SimServer s(sim_config(static_cast<uint32_t>(seed_base + run * 7919)), SimMixer());
-        if (!s.start(&err)) {
-            std::fprintf(stderr, "simulator: %s\n", err.c_str());
-            return 1;
+    std::vector<double> rates = {0.05, 0.10, 0.20};
+    if (argc > 3) rates.clear();
+    for (int i = 3; i < argc; ++i) rates.push_back(std::atof(argv[i]) / 100);
+    for (double loss : rates) {
+        int right = 0, finished = 0;
+        std::vector<double> times;
+        for (int run = 0; run < loss_runs; ++run) {
+            SimServer s(sim_config(static_cast<uint32_t>(seed_base + run * 7919)), SimMixer());
+            if (!s.start(&err)) {
+                std::fprintf(stderr, "simulator: %s\n", err.c_str());
+                return 1;
+            }
+            scramble(s, static_cast<uint32_t>(run));
+            SimFaults f;
+            f.loss_in = f.loss_out = loss;
+            s.set_faults(f);
+            Console console(s);
+            bool done = false;
+            double t = console.sync(60000, &done);
+            finished += done;
+            if (t >= 0) times.push_back(t);
+            right += all_right(s);
+            s.stop();
         }
-        scramble(s, static_cast<uint32_t>(run));
-        SimFaults f;
-        f.loss_in = f.loss_out = 0.05;
-        s.set_faults(f);
-        Console console(s);
-        double t = console.sync(30000);
-        if (t >= 0) {
-            ++finished;
-            lossy.push_back(t);
-        }
-        right += all_right(s);
-        s.stop();
+        if (loss_runs > 0)
+            std::printf("%2.0f %% loss each way: %d of %d syncs finished, %d of %d with every value right; "
+                        "median time to the last confirmed value %.0f ms\n",
+                        loss * 100, finished, loss_runs, right, loss_runs, median(times));
+        std::fflush(stdout);
     }
-    if (loss_runs > 0)
-        std::printf("5 %% loss each way: %d of %d syncs finished, %d of %d with every value right (%.1f %%); "
-                    "median sync %.1f ms\n",
-                    finished, loss_runs, right, loss_runs, 100.0 * right / loss_runs, median(lossy));
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "app/model/lang.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/dc_confirm.h"
 #include "app/protocol/defaults.h"
 #include "app/protocol/dispatch.h"
 #include "app/protocol/link_frame.h"
@@ -100,11 +101,16 @@ public:
         });
     }
 
-    // Starts a full synchronisation as CONNECT does and runs until the read has finished and all
-    // 16 mode names and 64 strip names equal the simulator's. false on time-out.
+    // Starts a full synchronisation as CONNECT does and runs until it is over: the read has
+    // finished, every value and name is confirmed by the mixer and all 16 mode names and 64 strip
+    // names equal the simulator's. false on time-out.
     bool full_sync(uint32_t ms) {
         dc_request_all();
-        return run_until([this] { return dc_read_finished() && !dc_read_any() && names_match(); }, ms);
+        return run_until([this] { return synced(); }, ms);
+    }
+    bool synced() {
+        return dc_read_finished() && !dc_read_any() && dc_unconfirmed_count() == 0 &&
+               dc_unconfirmed_names() == 0 && names_match();
     }
     bool names_match() {
         return sim.with_mixer([](SimMixer& m) {

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "app/protocol/link_stats.h"
 #include "tests/e2e/console_sim_rig.h"
 
 namespace {
@@ -182,44 +183,18 @@ TEST(ConsoleSim, IncompatibleMixerDisablesTheLink) {
     EXPECT_EQ(link_type, LINK_DISABLED);
 }
 
-// With loss in both directions the retries must still bring every value in nearly every run;
-// the rate over many runs is measured by the sync benchmark.
-TEST(ConsoleSim, FullSyncSurvivesFivePercentLossEachWay) {
-    int good = 0;
-    const int runs = 4;
-    for (int run = 0; run < runs; ++run) {
-        SimServerConfig cfg = rig_sim_config();
-        cfg.seed = static_cast<uint32_t>(100 + run);
-        ConsoleSimRig rig(cfg);
-        rig.scramble_sim(static_cast<uint32_t>(run));
-        SimFaults f;
-        f.loss_in = f.loss_out = 0.05;
-        rig.sim.set_faults(f);
-        bool done = rig.full_sync(SYNC_MS);
-        ConsoleSimRig::Compare c = rig.compare_values();
-        EXPECT_EQ(c.wrong, 0) << "a lost datagram must never leave a wrong value";
-        if (done && c.stale == 0) ++good;
-        std::printf("run %d: %s, %d stale\n", run, done ? "finished" : "timed out", c.stale);
-        EXPECT_GT(rig.sim.stats().dropped_in + rig.sim.stats().dropped_out, 0u);
-    }
-    // A run may end with a few ids unread when one batch lost all four of its tries (the
-    // protocol gives up then, by design); that happens in about one run in a hundred at full
-    // speed and more often under the sanitizers. Half the runs whole keeps the test meaningful
-    // without making it flaky; the benchmark reports the real rate.
-    EXPECT_GE(good, runs / 2);
-}
-
 TEST(ConsoleSim, CorruptBytesNeverProduceAWrongValue) {
     ConsoleSimRig rig;
     rig.scramble_sim(99);
     SimFaults f;
     f.corrupt = 0.2;
     rig.sim.set_faults(f);
-    rig.full_sync(SYNC_MS);
+    ASSERT_TRUE(rig.full_sync(SYNC_MS));
     ConsoleSimRig::Compare c = rig.compare_values();
     EXPECT_EQ(c.wrong, 0);
-    EXPECT_GT(c.equal, PARAM_COUNT / 2);
+    EXPECT_EQ(c.stale, 0) << "damaged answers are asked for again";
     EXPECT_GT(rig.sim.stats().corrupted, 10u);
+    EXPECT_GT(link_health(tick_ms()).crc_errors, 0u);
 }
 
 TEST(ConsoleSim, TcpReconnectsAfterTheSimulatorRestarts) {

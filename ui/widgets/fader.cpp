@@ -1,7 +1,6 @@
 #include "ui/widgets/fader.h"
 
 #include <QEvent>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -119,14 +118,12 @@ void Fader::setKnobImage(const QString& path) {
     knob_h_ = 18;
     if (!path.isEmpty()) {
         knob_path_ = path;
-        const QString file = widget_image_path(path);
-        // The knob's size is the image's own (its header), even before the pixels are needed.
-        QImageReader reader(file);
-        if (reader.canRead()) {
-            const QSize sz = reader.size();
-            knob_w_ = sz.isValid() ? sz.width() : 0;
-            knob_h_ = sz.isValid() ? sz.height() : 0;
-            knob_image_ = reader.read();
+        // Every strip of a page has one of a few knobs: decoded once for the run.
+        const QImage img = widget_image_file(path);
+        if (!img.isNull()) {
+            knob_w_ = img.width();
+            knob_h_ = img.height();
+            knob_image_ = img;
         }
         // An unreadable picture keeps the drawn knob: a fader without a knob cannot be moved.
     }

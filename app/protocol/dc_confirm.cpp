@@ -1,0 +1,208 @@
+#include "app/protocol/dc_confirm.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/model/strips.h"
+#include "app/protocol/datacenter.h"
+#include "app/protocol/dc_state.h"
+#include "app/protocol/link_state.h"
+
+namespace {
+
+constexpr uint32_t ALL_MODES = (1u << DC_MODE_COUNT) - 1;
+constexpr uint64_t ALL_STRIPS = ~uint64_t{0};
+
+struct Confirm {
+    uint32_t params[DC_WORDS]; // set bit: unconfirmed
+    int count;
+    uint32_t modes;  // bit n - 1 for mode n
+    uint64_t strips; // bit n for strip n
+    bool active;     // a read was started and not cleared since: passes may run
+    uint32_t gap;    // wait before a pass when nothing was heard since the last one
+    bool waiting;    // the queues are idle and a pass is due idle_since + gap
+    uint32_t idle_since;
+    bool busy; // reads were outstanding at the previous poll
+    uint32_t busy_since;
+    uint64_t heard;     // frames from the mixer, counted
+    uint64_t pass_mark; // `heard` when the last pass (or park) began
+    uint32_t last_heard;
+    int passes;
+};
+
+Confirm g;
+
+bool after(uint32_t a, uint32_t b) {
+    return int32_t(a - b) > 0;
+}
+
+bool names_outstanding() {
+    return dc_state.mode_get.any || dc_state.strip_get.any;
+}
+
+bool reads_outstanding() {
+    return dc_state.read.any || names_outstanding();
+}
+
+// Nothing heard for DC_SILENCE_MS while reads waited: drop them, the passes take over.
+void park() {
+    std::memset(dc_state.read.pending, 0, sizeof dc_state.read.pending);
+    dc_state.read.any = false;
+    for (NameQueue* q : {&dc_state.mode_get, &dc_state.strip_get}) {
+        q->pending = 0;
+        q->any = false;
+    }
+    g.pass_mark = g.heard;
+    g.busy = false;
+}
+
+// Requests unconfirmed entries not already queued: parameters in id order, then names, each only
+// when its own queue has gone idle. A probe (nothing heard since the last pass) asks for at most one
+// read frame's worth, or one name.
+void arm(bool probe, bool params, bool names) {
+    int budget = probe ? DC_PASS_MAX : DC_COUNT;
+    for (int w = 0; params && w < DC_WORDS && budget > 0; ++w) {
+        uint32_t bits = g.params[w];
+        while (bits != 0 && budget > 0) {
+            dc_request(static_cast<ParamId>(w * 32 + __builtin_ctz(bits)));
+            bits &= bits - 1;
+            --budget;
+        }
+    }
+    if (!names || (probe && budget < DC_PASS_MAX)) return;
+    for (int bit = 0; bit < DC_MODE_COUNT; ++bit) {
+        if ((g.modes >> bit & 1u) == 0) continue;
+        dc_name_arm(dc_state.mode_get, bit);
+        if (probe) return;
+    }
+    for (int bit = 0; bit < DC_STRIP_NAME_COUNT; ++bit) {
+        if ((g.strips >> bit & 1u) == 0) continue;
+        dc_name_arm(dc_state.strip_get, bit);
+        if (probe) return;
+    }
+}
+
+} // namespace
+
+int dc_unconfirmed_count() {
+    return g.count;
+}
+
+int dc_unconfirmed_names() {
+    return __builtin_popcount(g.modes) + __builtin_popcountll(g.strips);
+}
+
+bool dc_confirmed(ParamId id) {
+    return id > DC_LAST_ID || (g.params[id / 32] >> (id % 32) & 1u) == 0;
+}
+
+bool dc_mode_name_confirmed(int n) {
+    return n < 1 || n > DC_MODE_COUNT || (g.modes >> (n - 1) & 1u) == 0;
+}
+
+bool dc_strip_name_confirmed(int n) {
+    return n < 0 || n >= DC_STRIP_NAME_COUNT || (g.strips >> n & 1u) == 0;
+}
+
+void dc_heard(uint32_t now) {
+    ++g.heard;
+    g.last_heard = now;
+}
+
+void dc_reread_poll(uint32_t now) {
+    if (reads_outstanding()) {
+        if (!g.busy) {
+            g.busy = true;
+            g.busy_since = now;
+        }
+        // Quiet since the reads began or since the mixer was last heard, whichever is later.
+        uint32_t quiet_from = g.heard != 0 && after(g.last_heard, g.busy_since) ? g.last_heard : g.busy_since;
+        if (now - quiet_from >= DC_SILENCE_MS) park();
+    } else {
+        g.busy = false;
+    }
+    // Parameters and names each go again once their own queue is idle: a full read's closing
+    // strip-name request does not hold up the parameters, nor they the names.
+    bool params = !dc_state.read.any && g.count > 0;
+    bool names = !names_outstanding() && (g.modes != 0 || g.strips != 0);
+    if (!g.active || !link_alive || !(params || names)) {
+        g.waiting = false;
+        return;
+    }
+    if (!g.waiting) {
+        g.waiting = true;
+        g.idle_since = now;
+    }
+    bool heard = g.heard != g.pass_mark;
+    if (now - g.idle_since < (heard ? DC_REREAD_GAP_MS : g.gap)) return;
+    g.waiting = false;
+    g.gap = heard ? DC_REREAD_GAP_MS : std::min(g.gap * 2, DC_REREAD_GAP_MAX_MS);
+    g.pass_mark = g.heard;
+    ++g.passes;
+    arm(!heard, params, names);
+}
+
+int dc_reread_passes() {
+    return g.passes;
+}
+
+void dc_confirm_reset() {
+    g = Confirm{};
+    g.gap = DC_REREAD_GAP_MS;
+    dc_unconfirm_params();
+    g.modes = ALL_MODES;
+    g.strips = ALL_STRIPS;
+    g.active = false;
+}
+
+void dc_unconfirm_params() {
+    g.count = 0;
+    for (ParamId id = 0; id <= DC_LAST_ID; ++id) {
+        bool meter = is_meter_param(id);
+        uint32_t bit = 1u << (id % 32);
+        g.params[id / 32] = meter ? g.params[id / 32] & ~bit : g.params[id / 32] | bit;
+        g.count += !meter;
+    }
+    g.active = true;
+    g.gap = DC_REREAD_GAP_MS;
+}
+
+void dc_unconfirm_param(ParamId id) {
+    if (id > DC_LAST_ID || is_meter_param(id)) return;
+    uint32_t bit = 1u << (id % 32);
+    if ((g.params[id / 32] & bit) == 0) ++g.count;
+    g.params[id / 32] |= bit;
+    g.active = true;
+}
+
+void dc_unconfirm_mode_names() {
+    g.modes = ALL_MODES;
+    g.active = true;
+}
+
+void dc_unconfirm_strip_names() {
+    g.strips = ALL_STRIPS;
+    g.active = true;
+}
+
+void dc_confirm_param(ParamId id) {
+    if (id > DC_LAST_ID) return;
+    uint32_t bit = 1u << (id % 32);
+    if ((g.params[id / 32] & bit) == 0) return;
+    g.params[id / 32] &= ~bit;
+    --g.count;
+}
+
+void dc_confirm_mode_name(int n) {
+    if (n >= 1 && n <= DC_MODE_COUNT) g.modes &= ~(1u << (n - 1));
+}
+
+void dc_confirm_strip_name(int n) {
+    if (n >= 0 && n < DC_STRIP_NAME_COUNT) g.strips &= ~(uint64_t{1} << n);
+}
+
+void dc_reread_stop() {
+    g.active = false;
+    g.waiting = false;
+    g.gap = DC_REREAD_GAP_MS;
+}

@@ -1,0 +1,46 @@
+// Which values the console holds on the mixer's word, and the re-read passes that chase the rest.
+//
+// A parameter (meter words aside) or a name is unconfirmed from start-up, from the moment a read of
+// it starts (a full read, a name request) and when a write of it ran out of tries. Any value from
+// the mixer confirms it: a read answer, a report, or the echo of a write carrying the value the
+// console holds.
+//
+// The full read keeps its rhythm. Once the read queues have gone idle, every id still unconfirmed is
+// requested again in a re-read pass, and so on until none is left. Passes are apart by a gap: short
+// while the mixer is heard, doubling up to a cap after each pass in which nothing at all came back.
+// Such a pass asks for one batch only, so a dead link sees a trickle of reads, not a flood. Reads
+// outstanding for DC_SILENCE_MS without a single frame from the mixer are dropped (parked) and left
+// to the passes. Passes run while the link is up; they stop when it drops or pending work is cleared
+// (device list), and start again with the next read.
+#pragma once
+
+#include <cstdint>
+
+#include "app/model/param_ids.h"
+
+inline constexpr uint32_t DC_REREAD_GAP_MS = 250;      // gap after a pass the mixer answered
+inline constexpr uint32_t DC_REREAD_GAP_MAX_MS = 8000; // cap of the doubling gap
+inline constexpr uint32_t DC_SILENCE_MS = 1500;        // outstanding reads with nothing heard: parked
+
+int dc_unconfirmed_count(); // parameters
+int dc_unconfirmed_names(); // mode names and strip names
+bool dc_confirmed(ParamId id);
+bool dc_mode_name_confirmed(int n);  // 1..16
+bool dc_strip_name_confirmed(int n); // 0..63
+
+// A whole frame arrived from the mixer (the dispatcher, for every frame it cuts).
+void dc_heard(uint32_t now);
+// Parks silent reads and starts re-read passes when they are due; every poll of the link.
+void dc_reread_poll(uint32_t now);
+int dc_reread_passes(); // passes started since dc_init
+
+// --- for the datacenter's own sources ---
+void dc_confirm_reset(); // everything unconfirmed, no pass running
+void dc_unconfirm_params();
+void dc_unconfirm_param(ParamId id);
+void dc_unconfirm_mode_names();
+void dc_unconfirm_strip_names();
+void dc_confirm_param(ParamId id);
+void dc_confirm_mode_name(int n);
+void dc_confirm_strip_name(int n);
+void dc_reread_stop();
