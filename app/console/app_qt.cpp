@@ -26,6 +26,8 @@
 #include "ui/framework/page.h"
 #include "ui/framework/resources.h"
 #include "ui/framework/ui_util.h"
+#include "ui/pages/set_scene.h"
+#include "ui/pages/set_sys.h"
 #include "ui/pages/device_list.h"
 #include "ui/pages/headphone_popup.h"
 #include "ui/pages/home.h"
@@ -189,6 +191,8 @@ void app_install_ui_hooks() {
     h.layer_page_next_bank = layer_page_next_bank;
     h.player_is_current = player_is_current;
     h.touch_block = touch_block;
+    set_scene_install_hooks();
+    set_sys_install_hooks();
     h.page_open = [](int id) {
         if (page_root()) page_open(page_root(), uint16_t(id));
     };
