@@ -26,12 +26,12 @@
 #include "ui/framework/page.h"
 #include "ui/framework/resources.h"
 #include "ui/framework/ui_util.h"
-#include "ui/pages/set_scene.h"
-#include "ui/pages/set_sys.h"
 #include "ui/pages/device_list.h"
 #include "ui/pages/headphone_popup.h"
 #include "ui/pages/home.h"
 #include "ui/pages/layer.h"
+#include "ui/pages/set_scene.h"
+#include "ui/pages/set_sys.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

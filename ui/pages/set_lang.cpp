@@ -72,9 +72,10 @@ void set_lang_create(PageObj* page, uint16_t) {
     for (size_t i = 0; i < CHOICES.size(); ++i) members[i] = s->choices[i];
     s->group = radio_group_create(members, int(CHOICES.size()));
     radio_group_set_cb(s->group, chosen);
-    s->notice = new QLabel(QString::fromUtf8("\n请重启软件以使更改生效. \nPlease restart the software for the changes to "
-                                             "take effect.\n"),
-                           page);
+    s->notice = new QLabel(
+        QString::fromUtf8("\n请重启软件以使更改生效. \nPlease restart the software for the changes to "
+                          "take effect.\n"),
+        page);
     s->notice->setTextFormat(Qt::PlainText);
     s->notice->setAlignment(Qt::AlignCenter);
     s->notice->setStyleSheet(QString("color: %1; background: transparent;").arg(ui_color(0xF800).name()));

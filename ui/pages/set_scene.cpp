@@ -40,7 +40,7 @@ struct SceneState : PageState {
     RadioGroup* group = nullptr;
     QTimer import_poll;
     ParamBinder binder;
-    int import_scene = 0; // the scene chosen when Import was pressed
+    int import_scene = 0;                  // the scene chosen when Import was pressed
     std::unique_ptr<SceneContent> pending; // a checked file waiting for its confirmation
     ~SceneState() override { radio_group_delete(group); }
 };
@@ -80,14 +80,15 @@ void show_current(SceneState* s, uint16_t value) {
 void confirm_box(const QString& text, std::function<void()> ok) {
     const std::string yes = tr("确认"), no = tr("取消");
     const char* const labels[] = {yes.c_str(), no.c_str(), nullptr};
-    g_confirm_box = msgbox_create(page_root(), text.toUtf8().constData(), labels,
-                                  [ok](QWidget* box, QWidget* button, int) {
-                                      const bool confirmed = button == msgbox_button(box, 0);
-                                      msgbox_close(box);
-                                      g_confirm_box = nullptr;
-                                      if (confirmed) ok();
-                                  },
-                                  0);
+    g_confirm_box = msgbox_create(
+        page_root(), text.toUtf8().constData(), labels,
+        [ok](QWidget* box, QWidget* button, int) {
+            const bool confirmed = button == msgbox_button(box, 0);
+            msgbox_close(box);
+            g_confirm_box = nullptr;
+            if (confirmed) ok();
+        },
+        0);
 }
 
 void rename(SceneState* s, int n) {
@@ -222,7 +223,8 @@ void set_scene_show(PageObj* page) {
     if (!s) return;
     dc_request(ID_CURRENT_SCENE);
     s->binder.refresh();
-    for (int n = 1; n <= DC_MODE_COUNT; ++n) s->scenes[size_t(n - 1)]->setText(QString::fromUtf8(mode_name_get(n)));
+    for (int n = 1; n <= DC_MODE_COUNT; ++n)
+        s->scenes[size_t(n - 1)]->setText(QString::fromUtf8(mode_name_get(n)));
     for (int a = 0; a < ACTION_COUNT; ++a) s->actions[size_t(a)]->setText(qtr(ACTION_TEXT[a]));
     if (!s->import_poll.isActive()) s->import_poll.start();
 }

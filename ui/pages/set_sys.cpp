@@ -151,6 +151,7 @@ void set_sys_install_hooks() {
 QWidget* set_sys_part(int i) {
     SysState* s = state();
     if (!s) return nullptr;
-    const std::array<QWidget*, 6> parts = {s->name, s->password, s->lock, s->reset, s->ui_version, s->firmware};
+    const std::array<QWidget*, 6> parts = {s->name,  s->password,   s->lock,
+                                           s->reset, s->ui_version, s->firmware};
     return i >= 0 && i < 6 ? parts[size_t(i)] : nullptr;
 }

@@ -134,8 +134,8 @@ void build_menu(SettingState* s, QWidget* left) {
         row->setContentsMargins(12, 0, 8, 0);
         auto* icon = new QLabel(row);
         icon->setStyleSheet("background: transparent;");
-        icon->setPixmap(res_pixmap_tinted(res_path(MENU[r].icon), Qt::white).scaled(
-            32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        icon->setPixmap(res_pixmap_tinted(res_path(MENU[r].icon), Qt::white)
+                            .scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         ui_flex_add(icon);
         s->labels[size_t(r)] = white_label(row, QString(), 18);
         ui_set_grow(s->labels[size_t(r)], 1);
@@ -244,7 +244,8 @@ void setting_page_retranslate() {
     SettingState* s = state();
     if (!s) return;
     s->header_label->setText(QString::fromUtf8(tr("设置")));
-    for (int r = 0; r < SETTING_ROWS; ++r) s->labels[size_t(r)]->setText(QString::fromUtf8(tr(MENU[r].label)));
+    for (int r = 0; r < SETTING_ROWS; ++r)
+        s->labels[size_t(r)]->setText(QString::fromUtf8(tr(MENU[r].label)));
     for (int r = 0; r < SETTING_ROWS; ++r)
         if (ui_is_checked(s->rows[size_t(r)])) s->title->setText(QString::fromUtf8(tr(MENU[r].label)));
 }
