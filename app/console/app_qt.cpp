@@ -31,6 +31,8 @@
 #include "ui/pages/home.h"
 #include "ui/pages/layer.h"
 #include "ui/pages/rename_panel.h"
+#include "ui/pages/set_scene.h"
+#include "ui/pages/set_sys.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -144,8 +146,9 @@ void open_check() {
 void screenshot_check() {
     if (g_options.screenshot.empty() || g_screenshot_done || !values_ready()) return;
     if (!g_options.open.empty()) {
-        // The opened page's own reads answered (in demo nothing is read), then a moment to draw.
-        if (g_open_pending || (!g_options.demo && dc_read_any())) return;
+        // The opened page's own reads answered and the link shown as up (in demo nothing is read
+        // and nothing is linked), then a moment to draw.
+        if (g_open_pending || (!g_options.demo && (dc_read_any() || !home_link_online()))) return;
         g_screenshot_done = true;
         QTimer::singleShot(300, [] { app_screenshot(host_window(), g_options.screenshot); });
         return;
@@ -190,6 +193,8 @@ void app_install_ui_hooks() {
     h.layer_page_next_bank = layer_page_next_bank;
     h.player_is_current = player_is_current;
     h.touch_block = touch_block;
+    set_scene_install_hooks();
+    set_sys_install_hooks();
     h.page_open = [](int id) {
         if (page_root()) page_open(page_root(), uint16_t(id));
     };
@@ -366,7 +371,6 @@ int app_main(int argc, char** argv) {
     if (nativecfg_get("DEBUG", debug, sizeof debug) && std::strcmp(debug, "yes") == 0) {
         if (!debug_dialog_run()) return 0;
     }
-    std::srand(tick_ms());
 
     ConsoleWindow* win = host_window_create(UI_SCREEN_W, UI_SCREEN_H, !options.screenshot.empty());
     if (!win) return -1;
