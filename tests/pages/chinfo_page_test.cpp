@@ -11,6 +11,7 @@
 #include "ui/framework/return_ctx.h"
 #include "ui/pages/chinfo.h"
 #include "ui/pages/efx.h"
+#include "ui/pages/input.h"
 #include "ui/pages/output.h"
 #include "ui/widgets/chinfo_card.h"
 #include "ui/widgets/level_meter.h"
@@ -142,6 +143,23 @@ TEST_F(ChannelInfo, EachOwnerAddressesItsOwnCopy) {
     EXPECT_NE(fx, out);
     EXPECT_EQ(chinfo_owner(fx), STRIP_FX << 8 | 1);
     EXPECT_EQ(chinfo_owner(out), STRIP_BUS << 8 | 5);
+}
+
+// Card -> input page -> Back lands on the same effect unit with the panel shown.
+TEST_F(ChannelInfo, BackFromASourceReturnsToTheEffectWithThePanel) {
+    PageObj* p = open_for_fx(1);
+    ASSERT_NE(p, nullptr);
+    ChinfoCard* c = card_of(p, STRIP_INPUT, 6);
+    click(c, c->rect().center());
+    rig->pump();
+    ASSERT_EQ(rig->shown_working_page()->id(), PAGE_INPUT);
+    QWidget* back = input_page_button("back");
+    click(back, back->rect().center());
+    rig->pump();
+    ASSERT_EQ(rig->shown_working_page()->id(), PAGE_EFX);
+    EXPECT_EQ(efx_page_unit(), 1);
+    EXPECT_TRUE(floating_host_is_open(efx_page_floating_host()));
+    EXPECT_EQ(page_host_current(efx_page_floating_host()), p);
 }
 
 // Meters show only what the meter stream allows: with meters excluded (the debug option, a screen

@@ -15,6 +15,7 @@
 #include "ui/framework/ui_util.h"
 #include "ui/pages/input.h"
 #include "ui/widgets/close_button.h"
+#include "ui/widgets/comp_section.h"
 #include "ui/widgets/dyn_graph.h"
 #include "ui/widgets/gate_graph.h"
 #include "ui/widgets/param_tile.h"
@@ -30,33 +31,20 @@
 
 namespace {
 
-constexpr int TILE_COUNT = 5;
+constexpr int TILE_COUNT = 5; // the gate's threshold, then the compressor's four
 // The gate's envelope is drawn, not edited here: rise 800 ms, top 2300 ms, fall 1500 ms.
 constexpr int GATE_RISE_10MS = 80, GATE_TOP_MS = 2300, GATE_FALL_MS = 1500;
-
-struct TileDef {
-    const char* title;
-    const char* start;
-    uint8_t field;
-};
-constexpr std::array<TileDef, TILE_COUNT> TILES = {{
-    {"阈值", "0dB", FIELD_IN_GATE_THRESH},
-    {"阈值", "0dB", FIELD_IN_COMP_THRESH},
-    {"比例", "1:1.0", FIELD_IN_COMP_RATIO},
-    {"启动时间", "10ms", FIELD_IN_COMP_ATTACK},
-    {"释放时间", "100ms", FIELD_IN_COMP_RELEASE},
-}};
 
 struct ChartsState : PageState {
     PageObj* page = nullptr;
     int index = -1;
     ParamBinder binder;
     std::unique_ptr<EditKit> kit;
-    ToggleSwitch *gate_on = nullptr, *comp_on = nullptr;
+    ToggleSwitch* gate_on = nullptr;
     GateGraph* gate = nullptr;
-    DynGraph* dyn = nullptr;
-    std::array<ParamTile*, TILE_COUNT> tiles{};
-    std::array<QLabel*, 2> headers{};
+    ParamTile* gate_tile = nullptr;
+    QLabel* gate_header = nullptr;
+    std::unique_ptr<CompSection> comp;
     StepColumn* steps = nullptr;
     CloseButton* close = nullptr;
 };
@@ -109,28 +97,28 @@ UiBox* column(QWidget* parent, int w) {
     return c;
 }
 
-ToggleSwitch* header(ChartsState* s, QWidget* col, int which, const char* title) {
+ToggleSwitch* header(ChartsState* s, QWidget* col, const char* title) {
     UiBox* row = ui_obj_create(col);
     ui_box_style(row, UI_PCT(100), 40, 0, 0, 0, 0, 0);
     ui_flex(row, UiFlow::Row, UiAlign::SpaceBetween, UiAlign::Center, UiAlign::Start, 8);
     auto* label = new QLabel(qtr(title), row);
     label->setStyleSheet("QLabel { color: #ffffff; }");
     ui_flex_add(label);
-    s->headers[size_t(which)] = label;
+    s->gate_header = label;
     auto* sw = new ToggleSwitch(row);
     ui_flex_add(sw);
     return sw;
 }
 
-ParamTile* tile(ChartsState* s, QWidget* parent, int i) {
+ParamTile* gate_tile(ChartsState* s, QWidget* parent) {
     auto* t = new ParamTile(parent);
-    t->setTitle(qtr(TILES[size_t(i)].title));
-    t->setValue(QString::fromUtf8(TILES[size_t(i)].start));
+    t->setTitle(qtr("阈值"));
+    t->setValue(QStringLiteral("0dB"));
     t->setMinimumWidth(80);
     ui_set_size(t, UI_PCT(48), 80);
-    field_tag_set(t, TILES[size_t(i)].field);
+    field_tag_set(t, FIELD_IN_GATE_THRESH);
     ui_flex_add(t);
-    s->tiles[size_t(i)] = t;
+    s->gate_tile = t;
     return t;
 }
 
@@ -143,7 +131,7 @@ UiBox* tile_row(QWidget* col) {
 
 void build_gate(ChartsState* s, QWidget* panel) {
     UiBox* col = column(panel, -1);
-    s->gate_on = header(s, col, 0, "噪声门");
+    s->gate_on = header(s, col, "噪声门");
     s->gate = new GateGraph(col);
     s->gate->setCurveColor(color565(0x07E0));
     s->gate->setRise(GATE_RISE_10MS);
@@ -151,22 +139,12 @@ void build_gate(ChartsState* s, QWidget* panel) {
     s->gate->setFall(GATE_FALL_MS);
     ui_set_size(s->gate, UI_PCT(100), -1);
     ui_flex_add(s->gate);
-    tile(s, tile_row(col), 0);
+    gate_tile(s, tile_row(col));
 }
 
+// The same compressor as the buses' panel, on the input's fields.
 void build_compressor(ChartsState* s, QWidget* panel) {
-    UiBox* col = column(panel, -1);
-    s->comp_on = header(s, col, 1, "限幅");
-    s->dyn = new DynGraph(col);
-    s->dyn->setCurveColor(color565(0xFFE0));
-    ui_set_size(s->dyn, UI_PCT(100), -1);
-    ui_flex_add(s->dyn);
-    UiBox* row1 = tile_row(col);
-    tile(s, row1, 1);
-    tile(s, row1, 2);
-    UiBox* row2 = tile_row(col);
-    tile(s, row2, 3);
-    tile(s, row2, 4);
+    s->comp = std::make_unique<CompSection>(column(panel, -1), &s->binder, COMP_FIELDS_INPUT, 2);
 }
 
 void bind_channel(ChartsState* s) {
@@ -176,30 +154,16 @@ void bind_channel(ChartsState* s) {
         s->gate_on->setChecked(v != 0);
         s->gate->setInteractive(v != 0);
     });
-    b.bind(field_id(s, FIELD_IN_COMP_ON), [s](uint16_t v) {
-        s->comp_on->setChecked(v != 0);
-        s->dyn->setInteractive(v != 0);
-    });
-    for (int i = 0; i < TILE_COUNT; ++i) {
-        const ParamId id = field_id(s, TILES[size_t(i)].field);
-        ParamTile* t = s->tiles[size_t(i)];
-        b.bind(id, [t, id](uint16_t) {
-            t->setValue(QString::fromStdString(format_param(id)));
-            t->setLevel(param_percent_of(id));
-        });
-    }
     const ParamId gate_th = field_id(s, FIELD_IN_GATE_THRESH);
-    const ParamId comp_th = field_id(s, FIELD_IN_COMP_THRESH);
-    const ParamId ratio = field_id(s, FIELD_IN_COMP_RATIO);
+    ParamTile* t = s->gate_tile;
+    b.bind(gate_th, [t, gate_th](uint16_t) {
+        t->setValue(QString::fromStdString(format_param(gate_th)));
+        t->setLevel(param_percent_of(gate_th));
+    });
     b.bind(gate_th, [s, gate_th](uint16_t) {
         if (!s->gate->dragging()) s->gate->setLevel(float(param_display_value(gate_th)));
     });
-    b.bind(comp_th, [s, comp_th](uint16_t) {
-        if (!s->dyn->dragging()) s->dyn->setThreshold(param_display_value(comp_th));
-    });
-    b.bind(ratio, [s, ratio](uint16_t) {
-        if (!s->dyn->dragging()) s->dyn->setRatio(param_display_value(ratio));
-    });
+    s->comp->bind(STRIP_INPUT, s->index);
 }
 
 void close_panel(ChartsState* s) {
@@ -214,19 +178,12 @@ void connect_gestures(ChartsState* s) {
         s->binder.write(id, dc_get(id) == 0 ? 1 : 0);
     };
     QObject::connect(s->gate_on, &ToggleSwitch::clicked, s->page, [toggle] { toggle(FIELD_IN_GATE_ON); });
-    QObject::connect(s->comp_on, &ToggleSwitch::clicked, s->page, [toggle] { toggle(FIELD_IN_COMP_ON); });
     QObject::connect(s->gate, &GateGraph::valueChanged, s->page, [s] {
         s->gate->setRise(GATE_RISE_10MS);
         s->gate->setTop(GATE_TOP_MS);
         s->gate->setFall(GATE_FALL_MS);
         write_if_changed(s, field_id(s, FIELD_IN_GATE_THRESH),
                          display_to_raw_clamped(UNIT_GATE_DB, s->gate->level()));
-    });
-    QObject::connect(s->dyn, &DynGraph::valueChanged, s->page, [s] {
-        write_if_changed(s, field_id(s, FIELD_IN_COMP_THRESH),
-                         display_to_raw_clamped(UNIT_THRESHOLD, s->dyn->threshold()));
-        write_if_changed(s, field_id(s, FIELD_IN_COMP_RATIO),
-                         display_to_raw_clamped(UNIT_RATIO, s->dyn->ratio()));
     });
     QObject::connect(s->steps, &StepColumn::step, s->page, [s](int dir) { s->kit->step(dir); });
     s->steps->setDragSource([s] { return s->kit->drag_px(); });
@@ -253,12 +210,12 @@ void charts_create(PageObj* page, uint16_t) {
     new CornerPin(panel, s->close);
 
     s->kit = std::make_unique<EditKit>(page, [s](QWidget* w) -> std::optional<EditTarget> {
-        const int field = field_tag_get(w);
-        if (!field || s->index < 0) return std::nullopt;
-        // Up on the ratio is the gentler ratio: one entry down the ratio table.
-        return EditTarget{field_id(s, field), 0, field == FIELD_IN_COMP_RATIO, true};
+        if (s->index < 0) return std::nullopt;
+        if (w == s->gate_tile) return EditTarget{field_id(s, FIELD_IN_GATE_THRESH), 0, false, true};
+        return s->comp->resolve(w);
     });
-    for (ParamTile* t : s->tiles) s->kit->add(t);
+    s->kit->add(s->gate_tile);
+    s->comp->add_to(*s->kit);
     connect_gestures(s);
 }
 
@@ -281,9 +238,9 @@ void charts_open(PageObj* page, int kind, int index) {
     s->kit->clear();
     s->index = index;
     page->set_channel(index);
-    for (int i = 0; i < TILE_COUNT; ++i) s->tiles[size_t(i)]->setTitle(qtr(TILES[size_t(i)].title));
-    s->headers[0]->setText(qtr("噪声门"));
-    s->headers[1]->setText(qtr("限幅"));
+    s->gate_tile->setTitle(qtr("阈值"));
+    s->gate_header->setText(qtr("噪声门"));
+    s->comp->retranslate();
     bind_channel(s);
     s->binder.refresh();
 }
@@ -320,7 +277,7 @@ OPEN_NAME_REGISTER(dynamics_open_name);
 
 ToggleSwitch* in_charts_switch(bool compressor) {
     ChartsState* s = state();
-    return s ? (compressor ? s->comp_on : s->gate_on) : nullptr;
+    return s ? (compressor ? s->comp->on_switch() : s->gate_on) : nullptr;
 }
 
 GateGraph* in_charts_gate_graph() {
@@ -330,12 +287,13 @@ GateGraph* in_charts_gate_graph() {
 
 DynGraph* in_charts_dyn_graph() {
     ChartsState* s = state();
-    return s ? s->dyn : nullptr;
+    return s ? s->comp->graph() : nullptr;
 }
 
 ParamTile* in_charts_tile(int i) {
     ChartsState* s = state();
-    return s && i >= 0 && i < TILE_COUNT ? s->tiles[size_t(i)] : nullptr;
+    if (!s || i < 0 || i >= TILE_COUNT) return nullptr;
+    return i == 0 ? s->gate_tile : s->comp->tile(i - 1);
 }
 
 StepColumn* in_charts_steps() {
