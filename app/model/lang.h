@@ -16,8 +16,8 @@ struct Language {
 
 // The built-in list ("en" first, the fallback; then "zh-cn"), ended by nullptr.
 extern const Language* const LANGUAGES[];
-// The console's 188 phrases and one of ours (the device list's address field).
-inline constexpr size_t LANG_EN_PHRASE_COUNT = 189;
+// The console's 188 phrases and ours (the device list's address field, the link health panel).
+inline constexpr size_t LANG_EN_PHRASE_COUNT = 203;
 // The "en" phrase table (LANG_EN_PHRASE_COUNT rows plus the terminating row).
 extern const Phrase LANG_EN_PHRASES[];
 

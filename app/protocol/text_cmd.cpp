@@ -25,6 +25,7 @@ constexpr uint16_t PARAM_LOCK = 5291;
 constexpr uint16_t PARAM_FACTORY_RESET = 55;
 
 bool g_scene_keys_locked = false;
+std::string g_device_name; // as the mixer last gave it
 
 // A settings block sent and not yet echoed.
 struct PendingSet {
@@ -288,6 +289,7 @@ void text_answer(const char* block) {
                 text_set_device_name(cfg::PRODUCT_NAME);
                 name = cfg::PRODUCT_NAME;
             }
+            g_device_name = name;
             ui_hook_call(ui_hooks().system_page_set_device_name, name);
         } else if (std::strcmp(key, "FW_VER") == 0) {
             ui_hook_call(ui_hooks().system_page_set_firmware, std::string(value));
@@ -342,7 +344,12 @@ void scene_keys_set_locked(bool locked) {
     g_scene_keys_locked = locked;
 }
 
+const std::string& text_device_name() {
+    return g_device_name;
+}
+
 void text_cmd_reset() {
     g_scene_keys_locked = false;
+    g_device_name.clear();
     g_pending.clear();
 }
