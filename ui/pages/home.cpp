@@ -383,7 +383,8 @@ PAGE_REGISTER(home_page_info);
 } // namespace
 
 void home_show_link_state(bool online) {
-    if (HomeState* s = home_state()) s->link_icon->set_state(online, dc_unconfirmed_count() + dc_unconfirmed_names());
+    if (HomeState* s = home_state())
+        s->link_icon->set_state(online, dc_unconfirmed_count() + dc_unconfirmed_names());
 }
 
 bool home_link_online() {

@@ -182,7 +182,8 @@ void build(QWidget* parent) {
 } // namespace
 
 void link_health_panel_open() {
-    QWidget* parent = page_root() ? static_cast<QWidget*>(page_root()) : ui_screen();
+    // On the top layer: above the page tree, which raises its pages as they change.
+    QWidget* parent = ui_screen() ? ui_screen() : static_cast<QWidget*>(page_root());
     if (!parent) return;
     if (!g.box) build(parent);
     g.box->setFixedWidth(PANEL_W);
