@@ -12,6 +12,7 @@
 #include "app/base/config.h"
 #include "app/model/lang.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/dc_confirm.h"
 #include "app/protocol/link_frame.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
@@ -290,12 +291,14 @@ void text_answer(const char* block) {
                 name = cfg::PRODUCT_NAME;
             }
             g_device_name = name;
+            dc_confirm_text(DC_TEXT_DEVNAME);
             ui_hook_call(ui_hooks().system_page_set_device_name, name);
         } else if (std::strcmp(key, "FW_VER") == 0) {
             ui_hook_call(ui_hooks().system_page_set_firmware, std::string(value));
         } else if (std::strcmp(key, "SCENEKEYLOCK") == 0) {
             // The query goes out as a get, so its answer may come either way; read it here too.
             g_scene_keys_locked = locked_text(value);
+            dc_confirm_text(DC_TEXT_SCENEKEYLOCK);
         } else if (std::strcmp(key, "FW_BUILD") == 0 || std::strcmp(key, "LAYER") == 0) {
             // not used by the console
         } else {
@@ -333,7 +336,10 @@ void text_set_answer(const char* block) {
         }
     } else if (std::strcmp(cmd, "SCENEKEYLOCK") == 0) {
         char v[KV_VALUE_SIZE];
-        if (kv_find(r, "SCENEKEYLOCK", v, sizeof v)) g_scene_keys_locked = locked_text(v);
+        if (kv_find(r, "SCENEKEYLOCK", v, sizeof v)) {
+            g_scene_keys_locked = locked_text(v);
+            dc_confirm_text(DC_TEXT_SCENEKEYLOCK);
+        }
     }
 }
 
