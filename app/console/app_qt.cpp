@@ -143,8 +143,9 @@ void open_check() {
 void screenshot_check() {
     if (g_options.screenshot.empty() || g_screenshot_done || !values_ready()) return;
     if (!g_options.open.empty()) {
-        // The opened page's own reads answered (in demo nothing is read), then a moment to draw.
-        if (g_open_pending || (!g_options.demo && dc_read_any())) return;
+        // The opened page's own reads answered and the link shown as up (in demo nothing is read
+        // and nothing is linked), then a moment to draw.
+        if (g_open_pending || (!g_options.demo && (dc_read_any() || !home_link_online()))) return;
         g_screenshot_done = true;
         QTimer::singleShot(300, [] { app_screenshot(host_window(), g_options.screenshot); });
         return;
@@ -364,7 +365,6 @@ int app_main(int argc, char** argv) {
     if (nativecfg_get("DEBUG", debug, sizeof debug) && std::strcmp(debug, "yes") == 0) {
         if (!debug_dialog_run()) return 0;
     }
-    std::srand(tick_ms());
 
     ConsoleWindow* win = host_window_create(UI_SCREEN_W, UI_SCREEN_H, !options.screenshot.empty());
     if (!win) return -1;

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -235,8 +234,8 @@ void ChannelStrip::setMeters(int mode) {
     while (meters_.size() < want) {
         auto* m = new LevelMeter(meter_box_);
         m->setRange(0, 100);
-        // Something alive until the page feeds real levels.
-        m->setValue(static_cast<int>(QRandomGenerator::global()->bounded(101)));
+        // Silent until the meter service feeds the mixer's levels: never show signal that is not there.
+        m->setValue(0);
         m->show();
         meters_.push_back(m);
     }
@@ -303,12 +302,11 @@ void ChannelStrip::setIcon(const QString& path, int recolor_opa, QColor recolor,
     icon_opa_ = recolor_opa;
     icon_color_ = recolor;
     icon_zoom_ = zoom;
-    const QImage src(widget_image_path(path));
-    if (src.isNull()) {
+    const QImage img = widget_recolored_file(path, recolor, recolor_opa, zoom);
+    if (img.isNull()) {
         icon_->hide();
         return;
     }
-    QImage img = widget_recolor(src, recolor, recolor_opa, zoom);
     // The icon is a watermark behind the fader: drawn at 60 % so the scale stays readable.
     QImage faded(img.size(), QImage::Format_ARGB32_Premultiplied);
     faded.fill(Qt::transparent);
