@@ -54,7 +54,7 @@ TEST_F(GraphTest, DynCurveFollowsThresholdAndRatio) {
     g.setRatio(4);
     EXPECT_NEAR(g.pt().y() - g.pr().y(), (g.pr().x() - g.pt().x()) / 4.0, 1);
     g.setThreshold(-60);
-    EXPECT_NEAR(g.pt().x(), p.x + p.w / 5.0, 1);
+    EXPECT_NEAR(g.pt().x(), p.x + p.w / 4.0, 1) << "a quarter of the way along -80..0 dB";
 }
 
 TEST_F(GraphTest, DynDragsStayInsideTheirLimits) {
