@@ -30,6 +30,8 @@
 #include "ui/pages/headphone_popup.h"
 #include "ui/pages/home.h"
 #include "ui/pages/layer.h"
+#include "ui/pages/set_scene.h"
+#include "ui/pages/set_sys.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -192,6 +194,8 @@ void app_install_ui_hooks() {
     h.layer_page_next_bank = layer_page_next_bank;
     h.player_is_current = player_is_current;
     h.touch_block = touch_block;
+    set_scene_install_hooks();
+    set_sys_install_hooks();
     h.page_open = [](int id) {
         if (page_root()) page_open(page_root(), uint16_t(id));
     };
@@ -367,7 +371,6 @@ int app_main(int argc, char** argv) {
     if (nativecfg_get("DEBUG", debug, sizeof debug) && std::strcmp(debug, "yes") == 0) {
         if (!debug_dialog_run()) return 0;
     }
-    std::srand(tick_ms());
 
     ConsoleWindow* win = host_window_create(UI_SCREEN_W, UI_SCREEN_H, !options.screenshot.empty());
     if (!win) return -1;
