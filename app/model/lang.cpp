@@ -216,6 +216,21 @@ const Phrase LANG_EN_PHRASES[] = {
     {"恢复出厂设置失败!", "Factory reset failed!"},
     {"恢复出厂设置超时! 请重试.", "Factory reset timed out! Please try again."},
     {"名称不能超过32个字符.", "The name cannot be longer than 32 characters."},
+    // Ours: the link indicator's tooltip and the link health panel.
+    {"%d个值尚未确认", "%d values not yet confirmed"},
+    {"链路状态", "LINK HEALTH"},
+    {"往返时间:", "Round trip:"},
+    {"中位 %u ms, 最差 %u ms", "median %u ms, worst %u ms"},
+    {"数据包/秒:", "Datagrams/s:"},
+    {"发送 %.1f, 接收 %.1f", "%.1f sent, %.1f received"},
+    {"校验错误:", "CRC errors:"},
+    {"帧错误:", "Framing errors:"},
+    {"重发:", "Retries:"},
+    {"写入失败后回读:", "Writes given up, re-read:"},
+    {"未确认的读取:", "Reads unconfirmed:"},
+    {"距上一帧:", "Since the last frame:"},
+    {"%.1f 秒", "%.1f s"},
+    {"设备列表", "DEVICES"},
     {nullptr, nullptr},
 };
 

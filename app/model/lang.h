@@ -16,9 +16,9 @@ struct Language {
 
 // The built-in list ("en" first, the fallback; then "zh-cn"), ended by nullptr.
 extern const Language* const LANGUAGES[];
-// The console's 188 phrases and eight of ours (the device list's address field, scene jobs,
-// password and factory reset outcomes, the device name limit).
-inline constexpr size_t LANG_EN_PHRASE_COUNT = 196;
+// The console's 188 phrases and ours (the device list's address field, scene jobs, password and
+// factory reset outcomes, the device name limit, the link indicator and its health panel).
+inline constexpr size_t LANG_EN_PHRASE_COUNT = 210;
 // The "en" phrase table (LANG_EN_PHRASE_COUNT rows plus the terminating row).
 extern const Phrase LANG_EN_PHRASES[];
 
