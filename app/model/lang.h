@@ -17,7 +17,7 @@ struct Language {
 // The built-in list ("en" first, the fallback; then "zh-cn"), ended by nullptr.
 extern const Language* const LANGUAGES[];
 // The console's 188 phrases and one of ours (the device list's address field).
-inline constexpr size_t LANG_EN_PHRASE_COUNT = 189;
+inline constexpr size_t LANG_EN_PHRASE_COUNT = 200;
 // The "en" phrase table (LANG_EN_PHRASE_COUNT rows plus the terminating row).
 extern const Phrase LANG_EN_PHRASES[];
 
