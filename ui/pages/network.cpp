@@ -111,9 +111,15 @@ QLabel* white_label(NetState* s, QWidget* parent, const char* source_text, int p
     return l;
 }
 
+// White marks: a square for the DHCP boxes, a ring (thick when chosen) for AP / Station.
 const char* const CHECK_STYLE =
     "QCheckBox, QRadioButton { color: #ffffff; background: transparent; spacing: 8px; }"
-    "QCheckBox::indicator, QRadioButton::indicator { width: 22px; height: 22px; }";
+    "QCheckBox::indicator, QRadioButton::indicator { width: 18px; height: 18px; border: 2px solid #ffffff;"
+    " background: transparent; }"
+    "QCheckBox::indicator { border-radius: 4px; }"
+    "QCheckBox::indicator:checked { background: #2196f3; }"
+    "QRadioButton::indicator { border-radius: 11px; }"
+    "QRadioButton::indicator:checked { border: 7px solid #ffffff; width: 8px; height: 8px; }";
 
 QCheckBox* check_box(NetState* s, QWidget* parent) {
     auto* c = new QCheckBox(parent);
@@ -615,7 +621,8 @@ void network_create(PageObj* page, uint16_t) {
     NetState* s = owned.get();
     page->set_state(std::move(owned));
     g_page = page;
-    ui_box_style(page, UI_PCT(100), UI_PCT(100), 4, 255, 0x3186, 0, 0);
+    ui_fill_background(page, 0x3186);
+    ui_set_pad(page, 4);
     ui_flex(page, UiFlow::Column, UiAlign::Start, UiAlign::Start, UiAlign::Start, 2);
     auto* row = ui_obj_create(page);
     ui_set_size(row, UI_PCT(100), -1);

@@ -163,7 +163,8 @@ void setting_create(PageObj* page, uint16_t) {
     SettingState* s = owned.get();
     page->set_state(std::move(owned));
     g_page = page;
-    ui_box_style(page, UI_PCT(100), UI_PCT(100), 4, 255, 0x3186, 0, 0);
+    ui_fill_background(page, 0x3186);
+    ui_set_pad(page, 4);
     page->setContentsMargins(0, 4, 4, 4);
     ui_flex(page, UiFlow::Row, UiAlign::Start, UiAlign::Start, UiAlign::Start, 0);
 
