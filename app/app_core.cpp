@@ -9,6 +9,7 @@
 #include "app/protocol/defaults.h"
 #include "app/protocol/dispatch.h"
 #include "app/protocol/media_client.h"
+#include "app/protocol/media_player.h"
 #include "app/protocol/panel.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
@@ -82,6 +83,7 @@ void core_reset() {
     dispatch_reset();
     panel_init();
     media_init();
+    player_reset();
     strips_init();
     param_attrs_init();
     lang_init();

@@ -9,6 +9,7 @@
 #include "app/model/strips.h"
 #include "app/model/value_parse.h"
 #include "app/protocol/defaults.h"
+#include "app/tool_scene.h"
 
 #include <cjson/cJSON.h>
 
@@ -26,7 +27,8 @@ namespace {
 constexpr const char* USAGE =
     "usage: torvika-tool [--json] [--lang en|zh-cn] [--ids PATH] "
     "(param ID | format ID RAW [--fx-type N] | parse ID TEXT [--mode N] [--current RAW] | "
-    "step ID RAW DIRECTION [--mode N] [--fx-type N] | defaults [ID...] | preset PATH)";
+    "step ID RAW DIRECTION [--mode N] [--fx-type N] | defaults [ID...] | preset PATH | "
+    "scene show FILE | scene diff A B | scene check FILE)";
 
 // Where the console looks for the id header, plus the checkout root for runs from there.
 constexpr const char* ID_HEADER_PLACES[] = {"id_32ch.h", "../../app/protocol/id_32ch.h",
@@ -48,6 +50,7 @@ constexpr Command COMMANDS[] = {
     {"step", 3, 3, OPT_MODE | OPT_FX_TYPE},
     {"defaults", 0, -1, 0},
     {"preset", 1, 1, 0},
+    {"scene", 2, 3, 0},
 };
 
 struct Args {
@@ -378,6 +381,8 @@ int tool_cli_run(int argc, const char* const* argv, std::ostream& out, std::ostr
         err << "torvika-tool: " << failure.message << "\n";
         return TOOL_BAD_ARGS;
     }
+    if (std::strcmp(args.command->name, "scene") == 0)
+        return tool_scene_run(args.positional, args.json, out, err);
     const auto& defaults = default_values();
 
     // Every id is resolved before anything is printed, so a bad argument prints nothing on out.

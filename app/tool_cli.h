@@ -7,6 +7,7 @@
 //   step ID RAW DIRECTION [--mode N] [--fx-type N]
 //   defaults [ID...]                           "ID: VALUE" lines (every id without arguments)
 //   preset PATH                                writes a preset file there
+//   scene show FILE | diff A B | check FILE    what scene files hold (app/tool_scene.h)
 // Common options: --json, --lang en|zh-cn (default: LANG of nativecfg.ini in the working
 // directory), --ids PATH (the id header that gives the names).
 //

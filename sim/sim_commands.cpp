@@ -53,6 +53,7 @@ const char* sim_command_help() {
            "  keylock on|off      lock the panel's scene keys (SCENEKEYLOCK, read after a full sync)\n"
            "  scene N             recall scene N (1..16) at the mixer\n"
            "  usb plug|pull       plug or pull the USB stick\n"
+           "  player other|free   another client takes the media player / lets it go\n"
            "  loss in|out P       datagram loss, P as 0..1 or percent\n"
            "  corrupt P           flip a byte in P of the frames, both directions\n"
            "  delay MS            delay every sent frame\n"
@@ -154,6 +155,11 @@ SimCommandResult sim_command(SimServer& server, const std::string& line) {
     if (c == "usb") {
         if (w.size() != 2 || (w[1] != "plug" && w[1] != "pull")) return fail("usage: usb plug|pull");
         server.with_mixer([&](SimMixer& m) { m.usb_plug(w[1] == "plug"); });
+        return done();
+    }
+    if (c == "player") {
+        if (w.size() != 2 || (w[1] != "other" && w[1] != "free")) return fail("usage: player other|free");
+        server.with_mixer([&](SimMixer& m) { m.player_other(w[1] == "other"); });
         return done();
     }
     if (c == "loss" || c == "corrupt") {

@@ -70,6 +70,16 @@ void SimMedia::answer_item(int folder, int item) {
         sim_usb_record(SIM_REC_ENTRY, static_cast<uint16_t>(item + 1), flags, e.id, e.name, e.utf16));
 }
 
+// Choosing the source that is already on changes nothing (the stick keeps playing); another
+// source stops the stick's playback. A recording must be saved first.
+bool SimMedia::switch_source(uint8_t source) {
+    if (st_.play_state == PLAY_RECORDING) return false;
+    if (st_.source == source) return true;
+    st_.source = source;
+    st_.play_state = PLAY_STOPPED;
+    return true;
+}
+
 void SimMedia::on_control(const uint8_t* p, size_t n, uint32_t now_ms) {
     (void)now_ms;
     bool stick = st_.usb_state == 2;
@@ -126,9 +136,7 @@ void SimMedia::on_control(const uint8_t* p, size_t n, uint32_t now_ms) {
         if (st_.source == SRC_STICK) start_song(st_.song + 1);
         break;
     case OP_STICK:
-        if (st_.play_state == PLAY_RECORDING) break; // finish the recording first
-        st_.source = SRC_STICK;
-        st_.play_state = PLAY_STOPPED;
+        switch_source(SRC_STICK);
         break;
     case OP_REPEAT:
         st_.repeat_one = !st_.repeat_one;
@@ -136,14 +144,11 @@ void SimMedia::on_control(const uint8_t* p, size_t n, uint32_t now_ms) {
     case OP_USB_AUDIO:
     case OP_BT:
     case OP_RECORDER:
-        if (st_.play_state == PLAY_RECORDING) break;
-        st_.source = p[2] == OP_USB_AUDIO ? SRC_USB_AUDIO : p[2] == OP_BT ? SRC_BT : SRC_RECORDER;
-        st_.play_state = PLAY_STOPPED;
+        switch_source(p[2] == OP_USB_AUDIO ? SRC_USB_AUDIO : p[2] == OP_BT ? SRC_BT : SRC_RECORDER);
         break;
     case OP_SPDIF:
-        if (p[0] < 1 || p[0] > 3 || st_.play_state == PLAY_RECORDING) break;
-        st_.source = SRC_SPDIF;
-        st_.spdif_input = static_cast<uint8_t>(p[0] - 1);
+        if (p[0] < 1 || p[0] > 3) break;
+        if (switch_source(SRC_SPDIF)) st_.spdif_input = static_cast<uint8_t>(p[0] - 1);
         break;
     case OP_RECORD:
         if (st_.source != SRC_RECORDER || !stick) break;

@@ -47,6 +47,7 @@ public:
     void drop_queued() { chunks_.clear(); }
 
 private:
+    bool switch_source(uint8_t source); // false while recording
     void queue_record(const std::vector<uint8_t>& rec);
     void answer_item(int folder, int item);
     void start_song(int index);

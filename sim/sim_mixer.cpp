@@ -194,6 +194,12 @@ const char* cmd_name(uint8_t cmd) {
 
 } // namespace
 
+namespace {
+// Identities as the mixer records its clients: this console and "another client".
+constexpr uint16_t SIM_CONSOLE_ID[4] = {0x0102, 0x7F00, 0x0001, 0x2A1F};
+constexpr uint16_t SIM_OTHER_ID[4] = {0x0203, 0xC0A8, 0x0117, 0x3B20};
+} // namespace
+
 SimMixer::SimMixer(SimIdentity identity, SimUsbTree usb)
     : identity_(std::move(identity)), params_(PARAM_COUNT, 0), media_(std::move(usb)) {
     texts_ = {{"ETH_DHCP", "on"},
@@ -241,6 +247,39 @@ void SimMixer::factory_reset() {
     lights_.fill(0);
     faders_.fill(0);
     staging_scene_ = 0;
+    player_set_holder(SIM_CONSOLE_ID, false);
+    for (int k = 0; k < 4; ++k) params_[SIM_PARAM_PLAYER_SELF + k] = SIM_CONSOLE_ID[k];
+}
+
+void SimMixer::player_set_holder(const uint16_t id[4], bool held) {
+    for (int k = 0; k < 4; ++k) params_[SIM_PARAM_PLAYER_HOLDER + k] = held ? id[k] : 0;
+    if (held) params_[SIM_PARAM_PLAYER_HOLDER] |= 0x8000;
+    params_[SIM_PARAM_PLAYER_CLAIM] = held ? 1 : 0;
+}
+
+bool SimMixer::player_held_by_console() const {
+    if (!(params_[SIM_PARAM_PLAYER_HOLDER] & 0x8000)) return false;
+    for (int k = 0; k < 4; ++k)
+        if ((params_[SIM_PARAM_PLAYER_HOLDER + k] & (k == 0 ? 0x7FFF : 0xFFFF)) != SIM_CONSOLE_ID[k])
+            return false;
+    return true;
+}
+
+uint16_t SimMixer::player_claim(uint16_t v) {
+    bool held = (params_[SIM_PARAM_PLAYER_HOLDER] & 0x8000) != 0;
+    if (held && !player_held_by_console()) return params_[SIM_PARAM_PLAYER_CLAIM];
+    player_set_holder(SIM_CONSOLE_ID, v != 0);
+    player_claim_ms_ = now_ms_;
+    return params_[SIM_PARAM_PLAYER_CLAIM];
+}
+
+void SimMixer::player_other(bool hold) {
+    if (!hold && (player_held_by_console() || !(params_[SIM_PARAM_PLAYER_HOLDER] & 0x8000))) return;
+    player_set_holder(SIM_OTHER_ID, hold);
+    std::vector<std::pair<ParamId, uint16_t>> pairs;
+    for (ParamId id = SIM_PARAM_PLAYER_HOLDER; id <= SIM_PARAM_PLAYER_CLAIM; ++id)
+        if (id < SIM_PARAM_PLAYER_SELF || id == SIM_PARAM_PLAYER_CLAIM) pairs.emplace_back(id, params_[id]);
+    mixer_set_many(pairs);
 }
 
 void SimMixer::drop_transient() {
@@ -487,6 +526,7 @@ SimScene& SimMixer::staging_for(int n) {
 
 void SimMixer::on_frame(const uint8_t* frame, size_t n, uint32_t now_ms, SimOut& out, bool serial) {
     if (n < FRAME_OVERHEAD) return;
+    now_ms_ = now_ms;
     uint8_t cmd = frame[2];
     const uint8_t* p = frame + 3;
     size_t pn = n - FRAME_OVERHEAD;
@@ -595,6 +635,10 @@ void SimMixer::on_param_write(const uint8_t* p, size_t n, SimOut& out) {
         if (id == SIM_PARAM_FACTORY_RESET) {
             // Only the agreed confirmation value resets; the trigger itself holds nothing.
             reset = reset || v == cfg::FACTORY_RESET_MAGIC;
+        } else if (id == SIM_PARAM_PLAYER_CLAIM) {
+            v = player_claim(v);
+        } else if (id >= SIM_PARAM_PLAYER_HOLDER && id < SIM_PARAM_PLAYER_CLAIM) {
+            v = params_[id]; // the mixer's own record of who holds the player
         } else if (id != SIM_PARAM_LOCK) {
             // The lock changes only with the password (CMD=CHGLOCK); a plain write of 5291 is
             // answered with the value the mixer keeps, so the console does not take it as done.
@@ -862,6 +906,8 @@ void SimMixer::on_echo(const uint8_t* frame, size_t n) {
 }
 
 void SimMixer::poll(uint32_t now_ms, SimOut& out) {
+    if (player_held_by_console() && now_ms - player_claim_ms_ > SIM_PLAYER_HOLD_MS)
+        player_set_holder(SIM_CONSOLE_ID, false);
     for (auto it = pending_.begin(); it != pending_.end();) {
         if (it->sent_once && now_ms - it->last_sent < SIM_REPORT_RETRY_MS) {
             ++it;

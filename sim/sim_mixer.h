@@ -34,6 +34,13 @@ inline constexpr ParamId SIM_PARAM_FACTORY_RESET = 55;
 inline constexpr ParamId SIM_PARAM_HEADPHONE = 4853;
 inline constexpr ParamId SIM_PARAM_SCENE = 4979;
 inline constexpr ParamId SIM_PARAM_LOCK = 5291;
+// The media player is operated by one client at a time: 5282..5285 who holds it (bit 15 of the
+// first word = held), 5286..5289 the identity of the client reading them, 5290 the claim flag.
+inline constexpr ParamId SIM_PARAM_PLAYER_HOLDER = 5282;
+inline constexpr ParamId SIM_PARAM_PLAYER_SELF = 5286;
+inline constexpr ParamId SIM_PARAM_PLAYER_CLAIM = 5290;
+// A claim that is not renewed for this long is dropped (the client went away).
+inline constexpr uint32_t SIM_PLAYER_HOLD_MS = 5000;
 // The effect units' program memory: one block of 161 words per unit, 32 programs of five words
 // (type within the unit's sixteen, parameter 1, parameter 2, two spare words).
 inline constexpr ParamId SIM_PARAM_PROGRAM_MEMORY = 5296;
@@ -97,6 +104,10 @@ public:
     void panel_fader(uint16_t position, uint16_t value); // position 0..50
     void panel_encoder(uint16_t encoder, int16_t delta); // encoder 0..50
     void usb_plug(bool present) { media_.plug(present); }
+    // Another client takes the player (hold; it overrides any holder, this console included) or
+    // lets it go; both are reported to the console.
+    void player_other(bool hold);
+    bool player_held_by_console() const;
 
     // --- state, for tests and the command language ---
     uint16_t param(ParamId id) const { return id < PARAM_COUNT ? params_[id] : 0; }
@@ -164,6 +175,9 @@ private:
     void on_wifi_list(SimOut& out);
     void on_scene_transfer(uint8_t cmd, const uint8_t* p, size_t n, SimOut& out);
     void on_panel_leds(const uint8_t* p, size_t n, SimOut& out);
+    // A write of the claim: the value the mixer keeps (a claim over another client's is refused).
+    uint16_t player_claim(uint16_t v);
+    void player_set_holder(const uint16_t id[4], bool held);
     // Effect programs: a program write loads the program's type and parameters into the unit
     // (and reports them); edits of a user program's type and parameters are kept in its record.
     static ParamId fx_program_record(int unit, int program); // program 1..32
@@ -195,6 +209,8 @@ private:
     uint32_t last_ping_ = 0;
     bool ping_outstanding_ = false;
     uint64_t ping_answers_ = 0;
+    uint32_t now_ms_ = 0;          // time of the frame being handled
+    uint32_t player_claim_ms_ = 0; // last claim write of the console
     std::function<void(const std::string&)> log_;
 };
 

@@ -13,6 +13,7 @@
 #include "app/protocol/link_env.h"
 #include "app/protocol/link_stats.h"
 #include "app/protocol/media_client.h"
+#include "app/protocol/media_player.h"
 #include "app/protocol/panel.h"
 #include "app/protocol/text_cmd.h"
 #include "app/protocol/transport.h"
@@ -155,6 +156,16 @@ void screenshot_check() {
     QTimer::singleShot(1000, [] { app_screenshot(host_window(), g_options.screenshot); });
 }
 
+// Lets the mixer know the player is free again before the link goes: the claim's write gets a
+// short while to be sent and answered.
+void release_player() {
+    player_quit();
+    for (int i = 0; i < 10 && dc_send_pending(PARAM_PLAYER_CLAIM); ++i) {
+        sem_wait(loop_sem, 20);
+        link_poll();
+    }
+}
+
 } // namespace
 
 void app_install_ui_hooks() {
@@ -284,6 +295,9 @@ void app_init(int argc, char** argv, QWidget* screen, const AppOptions& options)
 
     page_register(nullptr);
     link_env_install();
+    // The media client is initialised (core_reset); its notifications must be in place before the
+    // link can deliver the first status frame.
+    media_set_callbacks(player_media_callbacks());
     link_open();
     install_core_ops();
     app_install_ui_hooks();
@@ -364,6 +378,7 @@ int app_main(int argc, char** argv) {
     app_init(argc, argv, win, options);
 
     while (!quit_requested) main_loop_step();
+    release_player();
     link_processing = false;
     // The reader threads must end before the process does (a running std::thread at exit aborts).
     link_close();

@@ -28,3 +28,14 @@ size_t utf8_fit(const char* text, size_t len, size_t max_bytes) {
     if (is_continuation(text[lead])) return max_bytes; // no lead byte: not UTF-8 here
     return lead + sequence_length(text[lead]) > max_bytes ? lead : max_bytes;
 }
+
+size_t utf8_length(const std::string& s) {
+    size_t n = 0;
+    for (char c : s)
+        if (!is_continuation(c)) ++n;
+    return n;
+}
+
+std::string utf8_fit_copy(const std::string& s, size_t max_bytes) {
+    return s.substr(0, utf8_fit(s.data(), s.size(), max_bytes));
+}

@@ -9,9 +9,11 @@
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
 #include "app/protocol/dc_confirm.h"
+#include "app/protocol/device_actions.h"
 #include "app/protocol/link_frame.h"
 #include "app/protocol/link_state.h"
 #include "app/protocol/link_stats.h"
+#include "app/protocol/scene_job.h"
 #include "app/protocol/text_cmd.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
@@ -383,6 +385,8 @@ void link_poll() {
         dc_strip_name_set_pass();
     }
     strip_name_refresh_poll(now);
+    scene_job_poll(now);
+    device_actions_poll(now);
     text_cmd_poll(now);
     call_if_set(g_env.panel_poll);
     call_if_set(g_env.media_poll);
@@ -470,4 +474,6 @@ void dispatch_reset() {
     link_stats_reset(tick_ms());
     *g_xfer = SceneXfer{};
     g_env = DispatchEnv{};
+    scene_job_reset();
+    device_actions_reset();
 }

@@ -4,6 +4,7 @@
 #include "app/protocol/datacenter.h"
 #include "app/protocol/dispatch.h"
 #include "app/protocol/media_client.h"
+#include "app/protocol/media_player.h"
 #include "app/protocol/panel.h"
 
 void link_env_install() {
@@ -18,7 +19,10 @@ void link_env_install() {
     d.panel_faders_refresh = panel_faders_refresh;
     d.panel_poll = panel_poll;
     d.media_frame = media_on_status_frame;
-    d.media_poll = media_poll;
+    d.media_poll = [] {
+        media_poll();
+        player_poll();
+    };
 
     DcEnv& e = dc_env();
     e.panel_param = panel_param;

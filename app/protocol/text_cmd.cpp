@@ -12,6 +12,7 @@
 #include "app/base/config.h"
 #include "app/model/lang.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/device_actions.h"
 #include "app/protocol/link_frame.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
@@ -306,11 +307,18 @@ void text_set_answer(const char* block) {
     const KvReader r = kv_reader(block);
     char cmd[KV_VALUE_SIZE];
     if (!kv_find(r, "CMD", cmd, sizeof cmd)) {
-        // The answer to a name change is not a network change.
-        if (block && std::strncmp(block, "DEVNAME", 7) != 0) settings_echoed(r);
+        // The answer to a name change is not a network change: it echoes the name the mixer took.
+        if (block && std::strncmp(block, "DEVNAME", 7) == 0) {
+            char name[KV_VALUE_SIZE];
+            if (kv_find(r, "DEVNAME", name, sizeof name))
+                ui_hook_call(ui_hooks().system_page_set_device_name, std::string(name));
+        } else {
+            settings_echoed(r);
+        }
         return;
     }
     if (std::strcmp(cmd, "CHGPWD") == 0) {
+        password_change_answered();
         if (result_ok(r)) {
             toast("CHANGE PASSWORD SUCCESS!", TOAST_GREEN, 1500);
             ui_hook_call(ui_hooks().password_dialog_close);
@@ -321,6 +329,7 @@ void text_set_answer(const char* block) {
         // Success shows nothing here: the new state arrives with the lock parameter.
         if (!result_ok(r)) toast("FAIL!", TOAST_RED, 1500);
     } else if (std::strcmp(cmd, "RESET") == 0) {
+        factory_reset_answered(result_ok(r));
         if (result_ok(r)) {
             toast("Factory settings restored successfully!\nThe device will restart automatically.",
                   TOAST_GREEN, 5000);

@@ -45,6 +45,11 @@ constexpr HookRow HOOK_ROWS[] = {
     HOOK_ROW(layer_page_next_bank),
     HOOK_ROW(player_is_current),
     HOOK_ROW(touch_block),
+    HOOK_ROW(toast_blocking),
+    HOOK_ROW(busy_show),
+    HOOK_ROW(busy_hide),
+    HOOK_ROW(password_change_ended),
+    HOOK_ROW(factory_reset_failed),
 };
 #undef HOOK_ROW
 

@@ -74,6 +74,18 @@ struct UiHooks {
     std::function<bool()> player_is_current;
     // Show / remove the full-screen touch blocker (panel modes 1 and 2).
     std::function<void(bool on)> touch_block;
+
+    // A toast with input blocked while it shows (a refused scene file the operator must read).
+    std::function<void(const std::string& text, uint16_t color, uint32_t ms)> toast_blocking;
+    // The progress overlay of scene jobs (call, save, export, import): shown on top with one line of
+    // text in the colour given, until busy_hide.
+    std::function<void(const std::string& text, uint16_t color)> busy_show;
+    std::function<void()> busy_hide;
+    // A password change ended (answered either way, or timed out): its button works again.
+    std::function<void()> password_change_ended;
+    // A factory reset was refused or never answered: the dialog gets its buttons back with the text
+    // in red.
+    std::function<void(const std::string& text)> factory_reset_failed;
 };
 
 UiHooks& ui_hooks();

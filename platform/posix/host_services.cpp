@@ -116,6 +116,10 @@ void nativecfg_set_path(const std::string& path) {
     g_cfg_path = path.empty() ? "nativecfg.ini" : path;
 }
 
+const std::string& nativecfg_path() {
+    return g_cfg_path;
+}
+
 // --- threads ---
 
 namespace {

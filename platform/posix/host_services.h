@@ -15,6 +15,7 @@ void nativecfg_get_lang(char* buf, size_t size);
 void nativecfg_set_lang(const char* value);
 // Tests point the settings file elsewhere; an empty path restores "nativecfg.ini".
 void nativecfg_set_path(const std::string& path);
+const std::string& nativecfg_path();
 
 // --- threads ---
 using ThreadHandle = uint64_t; // the thread's id; 0 when none

@@ -1,20 +1,21 @@
 #include "platform/qt/scene_file.h"
 
-#include "app/base/config.h"
 #include "platform/qt/window.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QMetaObject>
 #include <QString>
 
 #include <condition_variable>
-#include <cstdio>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 namespace {
 
 std::mutex g_mail_mutex;
-std::optional<std::string> g_mail;
+std::optional<SceneDiskRead> g_mail;
 
 std::mutex g_jobs_mutex;
 std::condition_variable g_jobs_cv;
@@ -35,46 +36,6 @@ void run_job(F fn) {
     }).detach();
 }
 
-} // namespace
-
-void scene_xor(uint8_t* bytes, size_t n) {
-    for (size_t i = 0; i < n; ++i) bytes[i] ^= cfg::SCENE_XOR_TABLE[i % 128];
-}
-
-std::string scene_xor_copy(const std::string& data) {
-    std::string out = data;
-    scene_xor(reinterpret_cast<uint8_t*>(out.data()), out.size());
-    return out;
-}
-
-bool scene_file_write(const std::string& path, const std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    std::string bytes = scene_xor_copy(text);
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
-}
-
-std::optional<std::string> scene_file_read(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::nullopt;
-    std::string data;
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    long size = ok ? std::ftell(f) : -1;
-    if (size >= 0 && std::fseek(f, 0, SEEK_SET) == 0) {
-        data.resize(size_t(size));
-        ok = std::fread(data.data(), 1, data.size(), f) == data.size();
-    } else {
-        ok = false;
-    }
-    std::fclose(f);
-    if (!ok) return std::nullopt;
-    return scene_xor_copy(data);
-}
-
-namespace {
-
 // A dialog that does not block: the main loop (and with it the link) keeps running while the
 // operator browses, and the chosen file is handled when the dialog reports it.
 QFileDialog* make_dialog(QFileDialog::AcceptMode mode) {
@@ -91,11 +52,25 @@ QFileDialog* make_dialog(QFileDialog::AcceptMode mode) {
 
 } // namespace
 
-void scene_file_save(const std::string& text) {
+void scene_file_save(const std::string& text, std::function<void(SceneSaveOutcome)> done) {
     QFileDialog* d = make_dialog(QFileDialog::AcceptSave);
-    QObject::connect(d, &QFileDialog::fileSelected, d, [text](const QString& path) {
+    auto reported = std::make_shared<bool>(false);
+    QObject::connect(d, &QFileDialog::fileSelected, d, [text, done, reported](const QString& path) {
         if (path.isEmpty()) return;
-        run_job([p = path.toStdString(), text] { scene_file_write(p, text); });
+        *reported = true;
+        run_job([p = path.toStdString(), text, done] {
+            const bool ok = scene_disk_write(p, text);
+            // The outcome belongs to the main thread, where the toasts are.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [done, ok] {
+                    if (done) done(ok ? SceneSaveOutcome::Written : SceneSaveOutcome::Failed);
+                },
+                Qt::QueuedConnection);
+        });
+    });
+    QObject::connect(d, &QFileDialog::finished, d, [done, reported](int) {
+        if (!*reported && done) done(SceneSaveOutcome::Cancelled);
     });
     d->open();
 }
@@ -104,21 +79,19 @@ void scene_file_open() {
     QFileDialog* d = make_dialog(QFileDialog::AcceptOpen);
     QObject::connect(d, &QFileDialog::fileSelected, d, [](const QString& path) {
         if (path.isEmpty()) return;
-        run_job([p = path.toStdString()] {
-            if (auto text = scene_file_read(p)) scene_import_text_set(*text);
-        });
+        run_job([p = path.toStdString()] { scene_import_text_set(scene_disk_read(p)); });
     });
     d->open();
 }
 
-void scene_import_text_set(const std::string& text) {
+void scene_import_text_set(SceneDiskRead read) {
     std::lock_guard<std::mutex> lk(g_mail_mutex);
-    g_mail = text;
+    g_mail = std::move(read);
 }
 
-std::optional<std::string> scene_import_text_take() {
+std::optional<SceneDiskRead> scene_import_text_take() {
     std::lock_guard<std::mutex> lk(g_mail_mutex);
-    std::optional<std::string> out = std::move(g_mail);
+    std::optional<SceneDiskRead> out = std::move(g_mail);
     g_mail.reset();
     return out;
 }

@@ -234,6 +234,10 @@ TEST(SimMediaTest, PlayerCommandsChangeTheState) {
         {"recorder, record", {{0, 0, 0xC8}, {0, 0, 0xE0}}, 5, 5, false, 0},
         {"record needs the recorder", {{0, 0, 0xE0}}, 2, 1, false, 0},
         {"spdif 2", {{3, 0, 0xC3}}, 10, 1, false, 0},
+        {"the stick again keeps playing", {{0, 0, 0xA0}, {0, 0, 0xA8}}, 2, 2, false, 0},
+        {"another source stops the stick", {{0, 0, 0xA0}, {0, 0, 0xC7}, {0, 0, 0xA8}}, 2, 1, false, 0},
+        {"spdif stops the stick", {{0, 0, 0xA0}, {1, 0, 0xC3}, {0, 0, 0xA8}}, 2, 1, false, 0},
+        {"no switch while recording", {{0, 0, 0xC8}, {0, 0, 0xE0}, {0, 0, 0xA8}}, 5, 5, false, 0},
         {"spdif 4 does not exist", {{5, 0, 0xC3}}, 2, 1, false, 0},
         {"short garbage", {{0xA0}, {0, 0xA0}}, 2, 1, false, 0},
     };

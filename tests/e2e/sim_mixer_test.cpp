@@ -99,6 +99,10 @@ TEST_F(SimMixerTest, HelloAnswerCarriesIdentityAndDeviceName) {
 TEST_F(SimMixerTest, ReadAnswersPairsFromTheConsoleDefaults) {
     std::vector<uint16_t> defaults(PARAM_COUNT);
     defaults_fill(defaults.data(), defaults.size());
+    // Except the identity the mixer gives the reading client (who may claim the player).
+    EXPECT_NE(mixer.param(SIM_PARAM_PLAYER_SELF), 0);
+    for (ParamId k = 0; k < 4; ++k)
+        defaults[SIM_PARAM_PLAYER_SELF + k] = mixer.param(static_cast<ParamId>(SIM_PARAM_PLAYER_SELF + k));
     EXPECT_EQ(mixer.params(), defaults);
 
     // 60 ids in one request: one answer of 60 pairs in request order; ids past 5940 are left out.
@@ -149,6 +153,33 @@ TEST_F(SimMixerTest, WritesAreAppliedAndEchoedAsApplied) {
     EXPECT_EQ(mixer.param(4634), 900);
     EXPECT_EQ(mixer.param(100), 7);
     EXPECT_FALSE(mixer.locked());
+}
+
+// One client operates the player: the console's claim makes it the holder, another client's
+// claim is refused, a claim that is not renewed lapses, and the holder's release frees it.
+TEST_F(SimMixerTest, PlayerClaimHasOneHolder) {
+    auto claim = [&](uint16_t v) {
+        return payload_of(send(CMD_PARAM_WRITE, pairs({{SIM_PARAM_PLAYER_CLAIM, v}}))[0]);
+    };
+    EXPECT_EQ(claim(1), pairs({{SIM_PARAM_PLAYER_CLAIM, 1}}));
+    EXPECT_TRUE(mixer.player_held_by_console());
+    EXPECT_EQ(mixer.param(SIM_PARAM_PLAYER_HOLDER), mixer.param(SIM_PARAM_PLAYER_SELF) | 0x8000);
+    EXPECT_EQ(claim(0), pairs({{SIM_PARAM_PLAYER_CLAIM, 0}}));
+    EXPECT_FALSE(mixer.player_held_by_console());
+
+    mixer.player_other(true);
+    auto reports = of(poll_at(now), CMD_PARAM_REPORT);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(be16(payload_of(reports[0]), payload_of(reports[0]).size() - 2), 1) << "the claim is reported";
+    EXPECT_EQ(claim(1), pairs({{SIM_PARAM_PLAYER_CLAIM, 1}}));
+    EXPECT_FALSE(mixer.player_held_by_console()) << "a claim over another client's is refused";
+    EXPECT_EQ(claim(0), pairs({{SIM_PARAM_PLAYER_CLAIM, 1}})) << "and so is releasing it";
+    mixer.player_other(false);
+    EXPECT_EQ(mixer.param(SIM_PARAM_PLAYER_CLAIM), 0);
+
+    claim(1);
+    poll_at(now + SIM_PLAYER_HOLD_MS + 1);
+    EXPECT_FALSE(mixer.player_held_by_console()) << "not renewed: lapsed";
 }
 
 // A program write loads the program's type and parameters into the unit and reports them, as a

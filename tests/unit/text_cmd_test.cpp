@@ -286,7 +286,7 @@ TEST_F(TextCmd, SetAnswers) {
         {"factory reset done", "CMD=RESET\nRESULT=OK", {{tr(reset_ok.c_str()), G, 5000}}, {"close reset"}},
         {"factory reset refused", "CMD=RESET\nRESULT=NO", {{tr("FAIL!"), R, 1500}}, {}},
         {"network change", "ETH_IP=10.0.0.2\nRESULT=OK\n", {}, {"saved"}},
-        {"name change", "DEVNAME=Stage\nRESULT=OK", {}, {}},
+        {"name change shows the name the mixer took", "DEVNAME=Stage\nRESULT=OK", {}, {"name:Stage"}},
         {"unknown command", "CMD=FOO\nRESULT=OK", {}, {}},
     };
     for (const Row& r : rows) {

@@ -92,7 +92,7 @@ TEST_F(ToolCli, CommandsPrintStableOutput) {
          "usage: torvika-tool [--json] [--lang en|zh-cn] [--ids PATH] (param ID | format ID RAW "
          "[--fx-type N] | parse ID TEXT [--mode N] [--current RAW] | step ID RAW DIRECTION [--mode N] "
          "[--fx-type N] "
-         "| defaults [ID...] | preset PATH)\n"},
+         "| defaults [ID...] | preset PATH | scene show FILE | scene diff A B | scene check FILE)\n"},
         {"parse dB", {"parse", "75", "-12.5dB"}, "1075\n"},
         {"parse after --", {"parse", "75", "--", "-12.5 dB"}, "1075\n"},
         {"parse clamps", {"parse", "75", "12", "--current", "777"}, "1300\n"},

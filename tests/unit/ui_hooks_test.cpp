@@ -28,7 +28,7 @@ protected:
 TEST_F(UiHooksTest, UnsetHooksAreNamedAndInstalledOnesAreNot) {
     const auto all = ui_hooks_unset();
     EXPECT_THAT(all, Contains("notify_param"));
-    EXPECT_THAT(all, Contains("touch_block")); // the table runs to the last hook
+    EXPECT_THAT(all, Contains("factory_reset_failed")); // the table runs to the last hook
 
     ui_hooks().toast = [](const std::string&, uint16_t, uint32_t) {};
     ui_hooks().lock_screen_show = [] {};
@@ -40,7 +40,7 @@ TEST_F(UiHooksTest, UnsetHooksAreNamedAndInstalledOnesAreNot) {
     ui_hooks_log_unset();
     EXPECT_NE(log.find("ui hooks not installed: notify_param, notify_name, link_state"), std::string::npos)
         << log;
-    EXPECT_EQ(log.find("toast"), std::string::npos) << log;
+    EXPECT_EQ(log.find(" toast,"), std::string::npos) << log; // the installed hook, not toast_blocking
 }
 
 } // namespace

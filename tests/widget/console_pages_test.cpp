@@ -488,28 +488,11 @@ TEST(DebugDialog, OkAppliesTheBoxesToTheFlags) {
     link_reset();
 }
 
-TEST(SceneFile, RoundTripAndTableWrap) {
-    std::string text = "{\"scene\":1,\"name\":\"Mode 1\"}";
-    while (text.size() < 130) text += ' ';
-    std::string path = std::string(TORVIKA_BINARY_DIR) + "/scene_file_test.scn";
-    ASSERT_TRUE(scene_file_write(path, text));
-    std::ifstream in(path, std::ios::binary);
-    std::string disk((std::istreambuf_iterator<char>(in)), {});
-    ASSERT_EQ(disk.size(), 130u) << "no header, no NUL";
-    for (size_t i : {size_t(0), size_t(127), size_t(128), size_t(129)})
-        EXPECT_EQ(uint8_t(disk[i]), uint8_t(text[i]) ^ cfg::SCENE_XOR_TABLE[i % 128]) << i;
-    auto back = scene_file_read(path);
-    ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(*back, text);
-    std::remove(path.c_str());
-    EXPECT_FALSE(scene_file_read(path).has_value());
-}
-
 TEST(SceneFile, MailboxKeepsTheNewestText) {
     EXPECT_FALSE(scene_import_text_take().has_value());
-    scene_import_text_set("one");
-    scene_import_text_set("two");
-    EXPECT_EQ(scene_import_text_take().value(), "two");
+    scene_import_text_set({SceneDiskStatus::Ok, "one"});
+    scene_import_text_set({SceneDiskStatus::TooLarge, ""});
+    EXPECT_EQ(scene_import_text_take().value().status, SceneDiskStatus::TooLarge);
     EXPECT_FALSE(scene_import_text_take().has_value());
 }
 
