@@ -185,6 +185,16 @@ TEST_F(NetworkPage, APartialEchoNamesTheRefusedKey) {
     EXPECT_EQ(sim_text("AP_KEY"), "stagepass");
 }
 
+TEST_F(NetworkPage, AValueWithALineBreakIsReportedNotSent) {
+    type(p->ap_ssid, "Stage\nCMD=RESET");
+    type(p->ap_key, "stagepass");
+    const size_t sets = text_sets();
+    tap(p->ap_ok);
+    EXPECT_EQ(network_page_notice(), "AP_SSID 含有换行, 未发送!");
+    rig->pump(200);
+    EXPECT_EQ(text_sets(), sets);
+}
+
 TEST_F(NetworkPage, JoinANetworkFromTheList) {
     network_page_apply_key("WIFI_MODE", "sta");
     tap(p->wifi_state);
@@ -197,6 +207,10 @@ TEST_F(NetworkPage, JoinANetworkFromTheList) {
     tap(p->list_rows[0]);
     tap(p->list_rows[2]); // one row at a time
     EXPECT_FALSE(p->list_rows[0]->isChecked());
+    type(p->list_key, "latte");
+    tap(p->list_ok);
+    EXPECT_EQ(network_page_notice(), "密码至少要8个字符!");
+    EXPECT_TRUE(p->list_dialog->isVisible()) << "the operator can correct the key";
     type(p->list_key, "latte-1234");
     tap(p->list_ok);
     EXPECT_FALSE(p->list_dialog->isVisible());
