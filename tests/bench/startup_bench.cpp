@@ -1,7 +1,10 @@
-// Start-up cost of the console: time from the start of the Qt side to the first frame on screen,
-// and resident memory once the first full synchronisation with a mixer has finished; next to the
-// same figures for an empty 1280 x 800 Qt window. Each measurement runs in its own child process
-// so that neither inherits the other's memory. The mixer is the simulator, on loopback.
+// Start-up cost of the console: time from the start of the Qt side to the first frame on screen
+// (the console comes up on the overview page), as a ratio to an empty 1280 x 800 Qt window (goal
+// at most 2.5x), with where the time goes; resident memory once the first full synchronisation
+// with a mixer has finished; and the CPU the connected console takes while it idles on the layer
+// page's 16-strip view with the meters streaming (goal at most 5 % of one core). Each measurement
+// runs in its own child process so that neither inherits the other's memory. The mixer is the
+// simulator, on loopback.
 //
 // Run inside a private network namespace:
 //   unshare -n sh -c 'ip link set lo up && QT_QPA_PLATFORM=offscreen build-release/startup_bench'
@@ -9,10 +12,13 @@
 #include "sim/sim_server.h"
 
 #include "app/app_core.h"
+#include "app/base/log.h"
 #include "app/console/app_qt.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/panel.h"
 #include "app/protocol/transport.h"
 #include "platform/qt/window.h"
+#include "ui/framework/resources.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -21,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,11 +36,34 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Named moments of the start-up, in order, for the breakdown.
+inline constexpr int MARKS = 8;
+struct Mark {
+    char what[48];
+    double at_ms;
+};
+
 struct Figures {
     double first_frame_ms = -1;
     double synced_ms = -1;
     long rss_kib = -1;
+    double idle_cpu_pct = -1;
+    int marks = 0;
+    Mark mark[MARKS];
 };
+
+void mark(Figures& f, const char* what, double at_ms) {
+    if (f.marks == MARKS) return;
+    Mark& m = f.mark[f.marks++];
+    std::snprintf(m.what, sizeof m.what, "%s", what);
+    m.at_ms = at_ms;
+}
+
+double cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 long rss_kib() {
     FILE* f = std::fopen("/proc/self/statm", "r");
@@ -76,29 +106,50 @@ Figures run_empty() {
     return f;
 }
 
-Figures run_console(uint16_t sim_port) {
+Figures run_console() {
     Figures f;
     auto t0 = Clock::now();
-    link_ports().udp = sim_port;
     int argc = 1;
     char arg0[] = "startup_bench";
     char* argv[] = {arg0, nullptr};
     QApplication app(argc, argv);
+    mark(f, "QApplication", ms_since(t0));
     ConsoleWindow* win = host_window_create(1280, 800, true);
     if (!win) return f;
+    mark(f, "window", ms_since(t0));
     FirstPaint fp; // any widget of the window: the pages cover the window itself
     app.installEventFilter(&fp);
     AppOptions options;
     options.connect = "127.0.0.1";
+    // The start-up's own log lines tell how far it got.
+    log_set_sink([&](std::string_view line) {
+        if (line.find("local device") != std::string_view::npos) mark(f, "local probe", ms_since(t0));
+        if (line.find("parse cmdline finished") != std::string_view::npos)
+            mark(f, "command line", ms_since(t0));
+    });
+    // The UI font (a CJK face of several MB) is loaded once; doing it here splits it off app_init.
+    ui_fonts_init();
+    mark(f, "UI font", ms_since(t0));
     app_init(argc, argv, win, options);
+    log_set_sink(nullptr);
+    mark(f, "app_init (pages built)", ms_since(t0));
     while (ms_since(t0) < 30000) {
         main_loop_step();
         if (fp.painted && f.first_frame_ms < 0) f.first_frame_ms = ms_since(t0);
         if (dc_read_finished() && f.first_frame_ms >= 0) break;
     }
+    mark(f, "first frame", f.first_frame_ms);
     if (dc_read_finished()) {
         f.synced_ms = ms_since(t0);
         f.rss_kib = rss_kib();
+        // Idle on the 16-strip view with the simulator's meters streaming: one second to settle,
+        // then five measured.
+        select_layer(2);
+        for (auto t = Clock::now(); ms_since(t) < 1000;) main_loop_step();
+        const double c0 = cpu_ms();
+        const auto w0 = Clock::now();
+        while (ms_since(w0) < 5000) main_loop_step();
+        f.idle_cpu_pct = (cpu_ms() - c0) / ms_since(w0) * 100.0;
     }
     link_close();
     delete win;
@@ -135,17 +186,16 @@ int main() {
 
     SimServerConfig cfg;
     cfg.bind_addrs = {"127.0.0.1"};
-    cfg.port = 0;
+    cfg.port = 8086; // where the console looks (start-up resets the link's ports); a private namespace's own
     SimServer sim(cfg, SimMixer{});
     std::string error;
     if (!sim.start(&error)) {
         std::fprintf(stderr, "simulator: %s\n", error.c_str());
         return 1;
     }
-    uint16_t port = sim.udp_port();
 
     Figures empty = in_child([] { return run_empty(); });
-    Figures console = in_child([port] { return run_console(port); });
+    Figures console = in_child([] { return run_console(); });
     sim.stop();
 
     std::printf("%-28s %14s %16s %14s\n", "", "first frame ms", "full sync ms", "resident KiB");
@@ -154,5 +204,19 @@ int main() {
     std::printf("%-28s %14.1f %16.1f %14ld\n", "console (-connect simulator)", console.first_frame_ms,
                 console.synced_ms, console.rss_kib);
     if (console.synced_ms < 0) std::printf("(the console did not finish a full sync in 30 s)\n");
+    if (empty.first_frame_ms > 0 && console.first_frame_ms > 0)
+        std::printf("first frame, console on the overview / empty window: %.2fx (goal <= 2.5x)\n",
+                    console.first_frame_ms / empty.first_frame_ms);
+    std::printf("where the console's first frame time goes:\n");
+    double prev = 0;
+    for (int i = 0; i < console.marks; ++i) {
+        std::printf("  %-26s %8.1f ms (+%.1f)\n", console.mark[i].what, console.mark[i].at_ms,
+                    console.mark[i].at_ms - prev);
+        prev = console.mark[i].at_ms;
+    }
+    if (console.idle_cpu_pct >= 0)
+        std::printf(
+            "idle on the layer page (16 strips, meters streaming): %.2f %% of one core (goal <= 5 %%)\n",
+            console.idle_cpu_pct);
     return 0;
 }

@@ -1,7 +1,7 @@
 // Prints what the widgets cost: a layer-page row of 16 strips repainted (median ms per frame,
-// offscreen), 64 meters updated at 50 Hz (share of one core), and one EQ recalculation with a
-// high-pass, a low-pass and 7 bands over 300 columns. Goals: a frame well under 8 ms, meters
-// under 5 % of a core.
+// offscreen), the real layer page's 16-strip view repainted while its meters stream, 64 meters
+// updated at 50 Hz (share of one core), and one EQ recalculation with a high-pass, a low-pass and
+// 7 bands over 300 columns. Goals: a frame well under 8 ms, meters under 5 % of a core.
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QImage>
@@ -12,11 +12,18 @@
 #include <ctime>
 #include <vector>
 
+#include "app/app_core.h"
 #include "app/model/strips.h"
+#include "app/protocol/panel.h"
+#include "ui/framework/page.h"
 #include "ui/framework/resources.h"
+#include "ui/framework/ui_util.h"
+#include "ui/pages/home.h"
+#include "ui/pages/layer.h"
 #include "ui/widgets/channel_strip.h"
 #include "ui/widgets/eq_graph.h"
 #include "ui/widgets/level_meter.h"
+#include "ui/widgets/scroll_row.h"
 
 namespace {
 
@@ -79,7 +86,38 @@ int main(int argc, char** argv) {
     std::printf("row of 16 strips with meters, full repaint: median %.2f ms per frame (%dx%d)\n",
                 median(frames), row.width(), row.height());
 
-    // 2. 64 meters fed at 50 Hz for one simulated second: each update repaints only its meter.
+    // 2. The layer page itself, on its third view (16 strips): every 20 ms the meters move and the
+    // view is drawn again, as the window would draw it.
+    {
+        core_reset();
+        page_register(nullptr);
+        QWidget screen;
+        screen.resize(1280, 800);
+        ui_screen_set(&screen);
+        main_page_build(&screen);
+        screen.show();
+        select_layer(2);
+        QApplication::processEvents();
+        ScrollRow* view = layer_page_view(2);
+        std::vector<ChannelStrip*> shown;
+        for (int i = 0; i < view->count(); ++i) shown.push_back(static_cast<ChannelStrip*>(view->item(i)));
+        QImage surface(view->size(), QImage::Format_ARGB32_Premultiplied);
+        std::vector<double> repaints;
+        for (int f = 0; f < 60; ++f) {
+            for (size_t i = 0; i < shown.size(); ++i) shown[i]->setMeter(-1, int((f * 7 + i * 13) % 121));
+            const double t0 = now_ms();
+            QPainter p(&surface);
+            view->render(&p);
+            p.end();
+            repaints.push_back(now_ms() - t0);
+        }
+        std::printf(
+            "layer page, view of %zu strips with meters streaming: median %.2f ms per frame (%dx%d)\n",
+            shown.size(), median(repaints), view->width(), view->height());
+        ui_screen_set(nullptr);
+    }
+
+    // 3. 64 meters fed at 50 Hz for one simulated second: each update repaints only its meter.
     std::vector<LevelMeter*> meters;
     QWidget holder;
     for (int i = 0; i < 64; ++i) {
@@ -104,7 +142,7 @@ int main(int argc, char** argv) {
     std::printf("64 meters at 50 Hz: %.1f ms CPU per second = %.2f %% of one core\n", meter_cpu,
                 meter_cpu / 10.0);
 
-    // 3. One EQ recalculation: high-pass, low-pass and 7 bands over 300 columns.
+    // 4. One EQ recalculation: high-pass, low-pass and 7 bands over 300 columns.
     EqGraph eq;
     eq.resize(340, 160);
     eq.show();

@@ -242,7 +242,9 @@ TEST_F(FormatTest, EffectChoosersOfferTheUnitsSixteenTypes) {
     };
     for (const Row& r : rows) {
         EXPECT_EQ(fx_type_button(r.unit, r.type), r.button) << r.name;
-        if (r.button >= 0) EXPECT_EQ(fx_button_type(r.unit, r.button), r.type) << r.name;
+        if (r.button >= 0) {
+            EXPECT_EQ(fx_button_type(r.unit, r.button), r.type) << r.name;
+        }
     }
     EXPECT_EQ(fx_button_type(1, 16), 0);
     EXPECT_EQ(fx_button_type(0, -1), 0);

@@ -63,7 +63,9 @@ TEST(StepTables, QLaw) {
     EXPECT_DOUBLE_EQ(t[65], 26.487);
     EXPECT_DOUBLE_EQ(t[66], 28.076);
     for (size_t k = 0; k < t.size(); ++k)
-        if (k != 9) EXPECT_NEAR(t[k], 0.6 * std::pow(1.06, k), 0.001) << "entry " << k;
+        if (k != 9) {
+            EXPECT_NEAR(t[k], 0.6 * std::pow(1.06, k), 0.001) << "entry " << k;
+        }
 }
 
 TEST(StepTables, NearestIndex) {

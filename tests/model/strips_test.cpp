@@ -94,7 +94,9 @@ TEST_F(Strips, SlotTableFromTheLayers) {
         uint8_t kind = 99, index = 99;
         EXPECT_EQ(strip_lookup(strip, &kind, &index), e.kind != 0) << strip;
         EXPECT_EQ(kind, e.kind) << strip;
-        if (e.kind) EXPECT_EQ(index, e.index) << strip;
+        if (e.kind) {
+            EXPECT_EQ(index, e.index) << strip;
+        }
         int fader_pos = 99;
         EXPECT_EQ(strip_layer(strip, &fader_pos), e.layer) << strip;
         EXPECT_EQ(fader_pos, e.fader_pos) << strip;
@@ -186,7 +188,9 @@ TEST_F(Strips, FixedPairing) {
         uint8_t is_first = 99;
         EXPECT_EQ(strip_link_side(c.kind, c.index, &is_first), c.first || c.second)
             << c.kind << ":" << c.index;
-        if (c.first || c.second) EXPECT_EQ(is_first, c.first ? 1 : 0);
+        if (c.first || c.second) {
+            EXPECT_EQ(is_first, c.first ? 1 : 0);
+        }
     }
 }
 

@@ -63,7 +63,9 @@ TEST(UnitParsers, AcceptTheirFormsOnly) {
         SCOPED_TRACE(c.name);
         float v = -999.f;
         EXPECT_EQ(c.parser(c.text, &v), c.fits);
-        if (c.fits) EXPECT_FLOAT_EQ(v, c.value);
+        if (c.fits) {
+            EXPECT_FLOAT_EQ(v, c.value);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "app/model/param_attr.h"
 #include "app/protocol/link_env.h"
 #include "app/protocol/media_client.h"
+#include "app/protocol/media_player.h"
 #include "app/protocol/panel.h"
 #include "tests/e2e/console_sim_rig.h"
 #include "tests/widget/widget_input.h"
@@ -35,6 +36,7 @@ public:
         panel_init();
         media_init();
         link_env_install();
+        media_set_callbacks(player_media_callbacks()); // as start-up installs them
         app_install_ui_hooks();
         ui_hooks().home_page_exists = [] { return page_home() != nullptr; };
         screen = std::make_unique<QWidget>();

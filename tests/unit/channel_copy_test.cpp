@@ -84,7 +84,9 @@ TEST_F(ChannelCopy, BusCopiesItsOwnFields) {
     const ParamId first = param_id(STRIP_BUS, 4, COPY_BUS_FIRST_FIELD);
     const ParamId last = param_id(STRIP_BUS, 4, COPY_BUS_FIRST_FIELD + COPY_BUS_FIELDS - 1);
     for (ParamId id = 0; id < DC_COUNT; ++id)
-        if (id < first || id > last) EXPECT_EQ(dc_get(id), before[id]) << "id " << id;
+        if (id < first || id > last) {
+            EXPECT_EQ(dc_get(id), before[id]) << "id " << id;
+        }
     EXPECT_EQ(param_id(STRIP_BUS, 4, FIELD_BUS_FADER), first);
 }
 
@@ -120,8 +122,9 @@ TEST_F(ChannelCopy, StereoLinks) {
         EXPECT_EQ(c.partner_skipped, r.partner_skipped) << r.name;
         EXPECT_EQ(c.also_changed, r.also_changed) << r.name;
         EXPECT_EQ(channel_copy_busy(), !r.written.empty()) << r.name;
-        if (r.partner_skipped >= 0)
+        if (r.partner_skipped >= 0) {
             EXPECT_FALSE(dc_send_pending(param_id(r.kind, r.partner_skipped, first + 1))) << r.name;
+        }
     }
 }
 

@@ -73,7 +73,9 @@ TEST(DiscoveryAnswer, FilterAndName) {
         SCOPED_TRACE(r.name);
         char name[32] = "sentinel";
         EXPECT_EQ(discovery_answer_accept(r.datagram.data(), r.datagram.size(), name), r.accepted);
-        if (r.accepted) EXPECT_EQ(std::string(name), r.listed_as);
+        if (r.accepted) {
+            EXPECT_EQ(std::string(name), r.listed_as);
+        }
     }
 }
 

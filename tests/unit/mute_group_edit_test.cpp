@@ -62,8 +62,9 @@ TEST_F(MuteGroupEdit, MembershipBits) {
         EXPECT_EQ(got, r.words) << r.name;
         EXPECT_TRUE(mute_group_strip_member(r.group, r.kind, r.index)) << r.name;
         for (int g = 0; g < MUTE_GROUP_PAGE_GROUPS; ++g)
-            if (g != r.group)
+            if (g != r.group) {
                 for (int k = 0; k < 4; ++k) EXPECT_EQ(word(g, k), 0) << r.name << ": group " << g;
+            }
         mute_group_strip_set(r.group, r.kind, r.index, false);
         for (int k = 0; k < 4; ++k) EXPECT_EQ(word(r.group, k), 0) << r.name << ": removed again";
     }

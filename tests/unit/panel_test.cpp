@@ -657,7 +657,9 @@ TEST_F(PanelFaders, PassSendsArmedSlotsWithRetriesUntilAcknowledged) {
         sent.clear();
         panel_fader_pass();
         if (!sent.all().empty()) sends.push_back(pass);
-        if (pass == 0) EXPECT_EQ(fader_pairs(), (Pairs{{107, 500}, {117, 1200}}));
+        if (pass == 0) {
+            EXPECT_EQ(fader_pairs(), (Pairs{{107, 500}, {117, 1200}}));
+        }
     }
     EXPECT_THAT(sends, ElementsAre(0, 6, 12, 18));
     EXPECT_FALSE(panel_fader_pending(3));

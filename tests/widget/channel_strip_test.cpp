@@ -237,3 +237,11 @@ TEST_F(StripTest, ChinfoCardPaintsTheColourItIsGiven) {
 }
 
 } // namespace
+
+// The overview's level reads on two lines ("-12.0" over "dB"): a label asks for room for both.
+TEST_F(StripTest, LabelOfTwoLinesAsksForTwoLines) {
+    StripLabel one(QStringLiteral("-12.0")), two(QStringLiteral("-12.0\ndB"));
+    EXPECT_GE(two.sizeHint().height(), 2 * one.fontMetrics().height());
+    EXPECT_LT(one.sizeHint().height(), 2 * one.fontMetrics().height());
+    EXPECT_EQ(two.minimumSizeHint().height(), two.sizeHint().height());
+}

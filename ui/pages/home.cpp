@@ -305,8 +305,10 @@ void home_create(PageObj* page, uint16_t) {
         }
     };
     body->installEventFilter(new Fill(s->host));
-    page_host_set_autoshow(s->host, true);
+    // Working pages are built when first shown: adding them with autoshow on would build every one
+    // of them at start-up (and run their show and hide) only to show the layer page.
     for (uint16_t id = PAGE_BRIEF; id <= PAGE_SETTING; ++id) page_host_add(s->host, id);
+    page_host_set_autoshow(s->host, true);
     page_host_show(s->host, PAGE_LAYER);
 
     page_set_changed_hook([](PageHost*, PageObj*) {

@@ -45,6 +45,7 @@ struct StripEntry {
 
 struct LayerView {
     ScrollRow* row = nullptr;
+    bool built = false; // strips are made when the view is first shown
     std::vector<StripEntry> strips;
     std::vector<QLabel*> links;
     std::unique_ptr<MeterService> meters;
@@ -57,7 +58,12 @@ struct LayerState : PageState {
     std::array<ChannelStrip*, 64> strip_of{};
     int current = 0;
     RadioGroup* select_group = nullptr;
-    std::vector<std::pair<QWidget*, int>> number_inputs; // number label -> input index
+    struct Number {
+        QWidget* label;
+        int index; // input
+        bool stereo;
+    };
+    std::vector<Number> number_inputs; // the number labels the encoder's pan selection uses
     ChannelStrip* main_strip = nullptr;
     ParamBinder binder;
     std::unique_ptr<BurstCall> icons, dca_members;
@@ -90,6 +96,7 @@ private:
 void refresh_icons(LayerState* s) {
     for (const LayerView& v : s->views)
         for (const StripEntry& e : v.strips) {
+            if (!e.strip) continue;
             const QColor c = ui_channel_color(strip_color_get(e.kind, e.index));
             e.strip->setIcon(res_channel_icon_path(strip_icon_get(e.kind, e.index)), 204, c, 256);
         }
@@ -101,7 +108,7 @@ void refresh_dca_members(LayerState* s) {
     ++s->member_refreshes;
     for (const LayerView& v : s->views)
         for (const StripEntry& e : v.strips) {
-            if (e.kind != STRIP_DCA) continue;
+            if (e.kind != STRIP_DCA || !e.strip) continue;
             uint32_t lo = 0, hi = 0;
             for (int n = 0; n < 64; ++n) {
                 if (!dca_member(e.index, n)) continue;
@@ -119,6 +126,7 @@ void refresh_dca_members(LayerState* s) {
 void place_links(LayerState* s) {
     if (s->current < 0 || s->current >= int(s->views.size())) return;
     LayerView& v = s->views[size_t(s->current)];
+    if (!v.built) return;
     for (QLabel* l : v.links) l->hide();
     size_t used = 0;
     for (size_t i = 0; i + 1 < v.strips.size(); ++i) {
@@ -143,10 +151,11 @@ void place_links(LayerState* s) {
 }
 
 void select_number(LayerState* s, QWidget* label) {
-    for (const auto& [w, index] : s->number_inputs) {
+    for (const auto& [w, index, stereo] : s->number_inputs) {
         const bool on = w == label;
-        static_cast<StripLabel*>(w)->setColors(
-            on ? palette_main(PALETTE_PINK) : strip_number_color(STRIP_INPUT, index, true), color565(0xFFFF));
+        static_cast<StripLabel*>(w)->setColors(on ? palette_main(PALETTE_PINK)
+                                                  : strip_number_color(STRIP_INPUT, index, stereo),
+                                               color565(0xFFFF));
     }
 }
 
@@ -182,7 +191,7 @@ ChannelStrip* build_strip(LayerState* s, LayerView& v, const StripEntry& entry) 
     bind_strip_meters(*v.meters, cs, kind, index, entry.stereo);
     const int n = strip_number(kind, index);
     if (n >= 0 && n < 64) s->strip_of[size_t(n)] = cs;
-    if (kind == STRIP_INPUT) s->number_inputs.emplace_back(cs->numberLabel(), index);
+    if (kind == STRIP_INPUT) s->number_inputs.push_back({cs->numberLabel(), index, entry.stereo});
     return cs;
 }
 
@@ -199,12 +208,23 @@ void build_view(LayerState* s, int layer) {
                     {def->entries[i].kind, def->entries[i].index, def->entries[i].stereo != 0, nullptr});
     // The main output closes the last layer.
     if (layer == layer_count() - 1) v.strips.push_back({STRIP_BUS, BUS_MAIN_L, true, nullptr});
+}
+
+// The strips of a view, made on its first show: start-up then builds only the view it shows.
+void fill_view(LayerState* s, int layer) {
+    LayerView& v = s->views[size_t(layer)];
+    if (v.built) return;
+    v.built = true;
+    const size_t numbers = s->number_inputs.size();
     for (StripEntry& e : v.strips) {
         e.strip = build_strip(s, v, e);
         v.row->addItem(e.strip);
         e.strip->installEventFilter(new ResizeWatch(e.strip, &s->link_timer));
     }
     if (layer == layer_count() - 1) s->main_strip = v.strips.back().strip;
+    std::vector<QWidget*> labels;
+    for (size_t i = numbers; i < s->number_inputs.size(); ++i) labels.push_back(s->number_inputs[i].label);
+    if (!labels.empty()) radio_group_set_members(s->select_group, labels.data(), int(labels.size()));
 }
 
 void bind_page_ids(LayerState* s) {
@@ -242,12 +262,9 @@ void layer_create(PageObj* page, uint16_t) {
     s->stack = view_stack_create(page);
     lay->addWidget(s->stack);
     s->views.resize(size_t(layer_count()));
+    s->select_group = radio_group_create(nullptr, 0);
     for (int layer = 0; layer < layer_count(); ++layer) build_view(s, layer);
     bind_page_ids(s);
-
-    std::vector<QWidget*> labels;
-    for (const auto& [w, index] : s->number_inputs) labels.push_back(w);
-    s->select_group = radio_group_create(labels.data(), int(labels.size()));
     radio_group_set_cb(s->select_group, [s](RadioGroup*, QWidget* w) { select_number(s, w); });
     select_number(s, nullptr);
 }
@@ -256,13 +273,14 @@ void layer_create(PageObj* page, uint16_t) {
 void show_view(LayerState* s, int layer) {
     if (layer >= 0 && layer < int(s->views.size())) {
         s->current = layer;
+        fill_view(s, layer);
         view_stack_show_index(s->stack, layer);
     }
     radio_group_select(s->select_group, nullptr);
     select_number(s, nullptr);
     for (const LayerView& v : s->views)
         for (const StripEntry& e : v.strips)
-            e.strip->setName(QString::fromUtf8(strip_display_name(e.kind, e.index)));
+            if (e.strip) e.strip->setName(QString::fromUtf8(strip_display_name(e.kind, e.index)));
     s->binder.refresh();
     for (size_t i = 0; i < s->views.size(); ++i) {
         if (int(i) == s->current)
@@ -298,7 +316,7 @@ void layer_encoder(PageObj* page, uint16_t control, int step) {
     LayerState* s = page_state<LayerState>(page);
     if (!s || control != 2) return;
     QWidget* sel = radio_group_selected(s->select_group);
-    for (const auto& [w, index] : s->number_inputs) {
+    for (const auto& [w, index, stereo] : s->number_inputs) {
         if (w != sel) continue;
         const ParamId id = param_id(STRIP_INPUT, index, FIELD_INPUT_PAN);
         const uint16_t next = param_step(id, step, 0);

@@ -303,12 +303,11 @@ void ChannelStrip::setIcon(const QString& path, int recolor_opa, QColor recolor,
     icon_opa_ = recolor_opa;
     icon_color_ = recolor;
     icon_zoom_ = zoom;
-    const QImage src(widget_image_path(path));
-    if (src.isNull()) {
+    const QImage img = widget_recolored_file(path, recolor, recolor_opa, zoom);
+    if (img.isNull()) {
         icon_->hide();
         return;
     }
-    QImage img = widget_recolor(src, recolor, recolor_opa, zoom);
     // The icon is a watermark behind the fader: drawn at 60 % so the scale stays readable.
     QImage faded(img.size(), QImage::Format_ARGB32_Premultiplied);
     faded.fill(Qt::transparent);

@@ -1,7 +1,6 @@
 #include "ui/widgets/fader.h"
 
 #include <QEvent>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -119,14 +118,12 @@ void Fader::setKnobImage(const QString& path) {
     knob_h_ = 18;
     if (!path.isEmpty()) {
         knob_path_ = path;
-        const QString file = widget_image_path(path);
-        // The knob's size is the image's own (its header), even before the pixels are needed.
-        QImageReader reader(file);
-        if (reader.canRead()) {
-            const QSize sz = reader.size();
-            knob_w_ = sz.isValid() ? sz.width() : 0;
-            knob_h_ = sz.isValid() ? sz.height() : 0;
-            knob_image_ = reader.read();
+        // Every strip of a page has one of a few knobs: decoded once for the run.
+        const QImage img = widget_image_file(path);
+        if (!img.isNull()) {
+            knob_w_ = img.width();
+            knob_h_ = img.height();
+            knob_image_ = img;
         }
         // An unreadable picture keeps the drawn knob: a fader without a knob cannot be moved.
     }
@@ -152,10 +149,12 @@ void Fader::setTickGap(int v) {
 }
 void Fader::setTickColor(QColor c) {
     tick_color_ = c;
+    scale_ = QPixmap();
     update();
 }
 void Fader::setTrackColor(QColor c) {
     track_color_ = c;
+    scale_ = QPixmap();
     update();
 }
 void Fader::setFillColor(QColor c) {
@@ -169,6 +168,7 @@ void Fader::setShowLabels(bool on) {
 }
 void Fader::setDrawTrack(bool on) {
     draw_track_ = on;
+    scale_ = QPixmap();
     update();
 }
 void Fader::setDrawFill(bool on) {
@@ -182,10 +182,12 @@ void Fader::setPadding(int px) {
 }
 void Fader::setBackgroundVisible(bool on) {
     background_ = on;
+    scale_ = QPixmap();
     update();
 }
 void Fader::setTextColor(QColor c) {
     text_color_ = c;
+    scale_ = QPixmap();
     update();
 }
 
@@ -196,6 +198,7 @@ const FaderGeometry& Fader::faderGeometry() const {
 
 void Fader::relayout() const {
     geo_size_ = size();
+    scale_ = QPixmap();
     FaderLayoutInput in;
     in.width = width();
     in.height = height();
@@ -219,9 +222,8 @@ void Fader::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
 }
 
-void Fader::paintEvent(QPaintEvent*) {
-    faderGeometry();
-    QPainter p(this);
+// Background, track and scale do not move with the value: drawn once per size and look.
+void Fader::paintScale(QPainter& p) const {
     if (background_) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(palette_lighten(PALETTE_GREY, 2), 2));
@@ -242,6 +244,7 @@ void Fader::paintEvent(QPaintEvent*) {
     const int gap = geo_.tick_gap_used;
     const std::vector<int> dbs = fader_marks_db(scale_mode_);
     const QFontMetrics fm = fontMetrics();
+    p.setFont(font());
     for (size_t i = 0; i < marks_.size(); ++i) {
         const int y = fader_permille_to_y(marks_[i], geo_.travel_top, geo_.travel_bottom);
         p.setPen(QPen(tick_color_, 1));
@@ -254,6 +257,21 @@ void Fader::paintEvent(QPaintEvent*) {
             p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, txt);
         }
     }
+}
+
+void Fader::paintEvent(QPaintEvent*) {
+    faderGeometry();
+    const qreal dpr = devicePixelRatioF();
+    if (scale_.isNull() || scale_.devicePixelRatio() != dpr) {
+        scale_ = QPixmap(size() * dpr);
+        scale_.setDevicePixelRatio(dpr);
+        scale_.fill(Qt::transparent);
+        QPainter sp(&scale_);
+        paintScale(sp);
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, scale_);
+    const QRect& t = geo_.track;
     const int ky = fader_permille_to_y(fader_db_to_permille(value_db_), geo_.travel_top, geo_.travel_bottom);
     if (draw_fill_ && ky < t.bottom()) {
         p.setRenderHint(QPainter::Antialiasing);

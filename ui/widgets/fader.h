@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPixmap>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -46,6 +47,8 @@ struct FaderLayoutInput {
 FaderGeometry fader_layout(const FaderLayoutInput& in);
 
 // ---- The widget ----
+
+class QPainter;
 
 class Fader : public QWidget {
     Q_OBJECT
@@ -93,12 +96,14 @@ protected:
 
 private:
     void relayout() const;
+    void paintScale(QPainter& p) const;
     void setParentScrolling(bool on);
 
     int scale_mode_ = 0;
     std::vector<int> marks_; // permille
     QString knob_path_;
     QImage knob_image_;
+    mutable QPixmap scale_; // background, track and scale at the current size; null = redraw
     int knob_w_ = 30, knob_h_ = 18;
     mutable FaderGeometry geo_{};
     mutable QSize geo_size_;

@@ -172,6 +172,7 @@ void FileList::mousePressEvent(QMouseEvent* e) {
     last_drag_ = 0;
     scroll_at_press_ = scroll_;
     press_y_ = last_move_y_ = static_cast<int>(e->position().y());
+    emit touched();
 }
 
 void FileList::mouseMoveEvent(QMouseEvent* e) {
@@ -182,6 +183,7 @@ void FileList::mouseMoveEvent(QMouseEvent* e) {
         drag_active_ = true;
         // The threshold is taken off so the content does not jump when the drag starts.
         drag_offset_ = moved > 0 ? scroll_limit_ : -scroll_limit_;
+        emit touched();
     }
     last_drag_ = y - last_move_y_;
     last_move_y_ = y;
@@ -192,6 +194,7 @@ void FileList::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void FileList::mouseReleaseEvent(QMouseEvent* e) {
+    emit touched();
     if (drag_active_) {
         drag_active_ = false;
         settle();

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -15,7 +16,7 @@ struct FileListRow {
     QString text; // at most 63 characters
     QImage icon;  // drawn before the text when not null
     QString suffix;
-    int user = 0; // page data (e.g. a file id)
+    uint32_t id = 0; // page data: the file id of a file row
 };
 
 class FileList : public QWidget {
@@ -54,6 +55,8 @@ public:
 
 signals:
     void valueChanged();
+    // A press, the start of a drag or a release: the operator is handling the list.
+    void touched();
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -65,7 +65,9 @@ ScrollRow::ScrollRow(QWidget* parent) : QWidget(parent) {
     area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area_->setWidgetResizable(true);
-    area_->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    // Transparent by palette, not by style sheet: a style sheet here would send every strip in
+    // the row through the style-sheet engine, which made building the layer page slow.
+    area_->setAutoFillBackground(false);
     area_->viewport()->setAutoFillBackground(false);
     content_ = new QWidget;
     content_->setAutoFillBackground(false);

@@ -5,6 +5,7 @@
 
 #include "app/model/strips.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/strip_label.h"
 #include "ui/widgets/widget_util.h"
 
 namespace {
@@ -26,19 +27,18 @@ SourceMap::SourceMap(QWidget* parent) : QWidget(parent) {
         auto* v = new QVBoxLayout(rows_[s]);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(1);
-        titles_[s] = new QLabel(QString::fromLatin1(titles[s]), rows_[s]);
+        titles_[s] = new StripLabel(QString::fromLatin1(titles[s]), rows_[s]);
         titles_[s]->setFont(small);
         titles_[s]->setAlignment(Qt::AlignCenter);
-        titles_[s]->setStyleSheet(
-            QStringLiteral("QLabel{color:%1;background:transparent;}").arg(widget_css(color565(0xC618))));
+        titles_[s]->setColors(QColor(0, 0, 0, 0), color565(0xC618));
         v->addWidget(titles_[s]);
         auto* holder = new QWidget(rows_[s]);
         auto* flow = new FlowLayout(holder, 2);
         for (int i = 0; i < SECTION_SIZE[s]; ++i) {
-            auto* l = new QLabel(holder);
+            auto* l = new StripLabel(QString(), holder);
             l->setFont(small);
-            l->setStyleSheet(
-                QStringLiteral("QLabel{background:%1;color:white;padding:2px;}").arg(widget_css(bgs[s])));
+            l->setPadding(2);
+            l->setColors(bgs[s], Qt::white);
             l->hide();
             flow->addWidget(l);
             labels_[s].push_back(l);
@@ -92,11 +92,11 @@ bool SourceMap::sectionVisible(int s) const {
 }
 
 bool SourceMap::labelVisible(int s, int i) const {
-    const QLabel* l = label(s, i);
+    const StripLabel* l = label(s, i);
     return l && !l->isHidden();
 }
 
-QLabel* SourceMap::label(int s, int i) const {
+StripLabel* SourceMap::label(int s, int i) const {
     if (s < 0 || s > 2 || i < 0 || size_t(i) >= labels_[s].size()) return nullptr;
     return labels_[s][size_t(i)];
 }

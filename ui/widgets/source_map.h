@@ -3,11 +3,14 @@
 #pragma once
 
 #include <QColor>
-#include <QLabel>
 #include <QWidget>
 #include <cstdint>
 #include <vector>
 
+class StripLabel;
+
+// Labels are painted boxes (StripLabel), not style-sheeted QLabels: a layer page holds several
+// maps of 56 labels each, and style sheets made building them the slowest part of start-up.
 class SourceMap : public QWidget {
     Q_OBJECT
 public:
@@ -19,7 +22,7 @@ public:
     void refreshLabels();
     bool sectionVisible(int section) const; // 0 IN, 1 OUT, 2 EFX
     bool labelVisible(int section, int index) const;
-    QLabel* label(int section, int index) const;
+    StripLabel* label(int section, int index) const;
     uint32_t maskLo() const { return lo_; }
     uint32_t maskHi() const { return hi_; }
     void setFrameStyle(int border_w, QColor c); // the strip's picker frame
@@ -31,8 +34,8 @@ protected:
 
 private:
     QWidget* rows_[3];
-    QLabel* titles_[3];
-    std::vector<QLabel*> labels_[3];
+    StripLabel* titles_[3];
+    std::vector<StripLabel*> labels_[3];
     uint32_t lo_ = 0, hi_ = 0;
     int border_w_ = 0;
     QColor border_, fill_{0, 0, 0, 0};

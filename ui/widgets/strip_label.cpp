@@ -40,8 +40,9 @@ void StripLabel::setRadius(int r) {
 }
 
 QSize StripLabel::sizeHint() const {
-    const QFontMetrics fm = fontMetrics();
-    return {fm.horizontalAdvance(text_) + 2 * (pad_ + border_w_), fm.height() + 2 * (pad_ + border_w_)};
+    // Every line of a text with line breaks ("-12.0\ndB") counts.
+    const QSize text = fontMetrics().size(0, text_.isEmpty() ? QStringLiteral(" ") : text_);
+    return {text.width() + 2 * (pad_ + border_w_), text.height() + 2 * (pad_ + border_w_)};
 }
 
 QSize StripLabel::minimumSizeHint() const {

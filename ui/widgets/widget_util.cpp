@@ -1,6 +1,7 @@
 #include "ui/widgets/widget_util.h"
 
 #include <QFile>
+#include <QHash>
 #include <QScroller>
 #include <QTimer>
 #include <algorithm>
@@ -60,6 +61,22 @@ QImage widget_recolor(const QImage& src, const QColor& color, int recolor_opa, i
         img = img.scaled(img.width() * zoom / 256, img.height() * zoom / 256, Qt::KeepAspectRatio,
                          Qt::SmoothTransformation);
     return img;
+}
+
+QImage widget_image_file(const QString& path) {
+    static QHash<QString, QImage> cache;
+    auto it = cache.find(path);
+    if (it == cache.end()) it = cache.insert(path, QImage(widget_image_path(path)));
+    return *it;
+}
+
+QImage widget_recolored_file(const QString& path, const QColor& color, int recolor_opa, int zoom) {
+    static QHash<QString, QImage> cache;
+    const QString key = QStringLiteral("%1|%2|%3|%4").arg(path).arg(color.rgba()).arg(recolor_opa).arg(zoom);
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, widget_recolor(widget_image_file(path), color, recolor_opa, zoom));
+    return *it;
 }
 
 QTimer* widget_redraw_throttle(QWidget* w, int ms) {

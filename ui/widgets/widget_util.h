@@ -38,3 +38,8 @@ QTimer* widget_redraw_throttle(QWidget* w, int ms = 100);
 QString widget_css(const QColor& c);
 // The image mixed towards `color` by recolor_opa/255, keeping its alpha; zoom 256 = 1:1.
 QImage widget_recolor(const QImage& src, const QColor& color, int recolor_opa, int zoom = 256);
+// The same for an image file, decoded and recoloured once per (path, colour, opacity, zoom) for the
+// run: every strip of a page shows one of a few icons and knobs. A null image when unreadable.
+QImage widget_recolored_file(const QString& path, const QColor& color, int recolor_opa, int zoom = 256);
+// An image file decoded once for the run (fader knobs); a null image when unreadable.
+QImage widget_image_file(const QString& path);
