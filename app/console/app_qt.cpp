@@ -372,7 +372,6 @@ int app_main(int argc, char** argv) {
     if (nativecfg_get("DEBUG", debug, sizeof debug) && std::strcmp(debug, "yes") == 0) {
         if (!debug_dialog_run()) return 0;
     }
-    std::srand(tick_ms());
 
     ConsoleWindow* win = host_window_create(UI_SCREEN_W, UI_SCREEN_H, !options.screenshot.empty());
     if (!win) return -1;

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -235,8 +234,8 @@ void ChannelStrip::setMeters(int mode) {
     while (meters_.size() < want) {
         auto* m = new LevelMeter(meter_box_);
         m->setRange(0, 100);
-        // Something alive until the page feeds real levels.
-        m->setValue(static_cast<int>(QRandomGenerator::global()->bounded(101)));
+        // Silent until the meter service feeds the mixer's levels: never show signal that is not there.
+        m->setValue(0);
         m->show();
         meters_.push_back(m);
     }
