@@ -32,6 +32,8 @@
 #include "ui/pages/home.h"
 #include "ui/pages/layer.h"
 #include "ui/pages/network.h"
+#include "ui/pages/set_scene.h"
+#include "ui/pages/set_sys.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -197,6 +199,8 @@ void app_install_ui_hooks() {
     h.wifi_list = [](const uint8_t* data, size_t size, int count) {
         network_page_set_wifi_list(wifi_list_parse(data, size, count));
     };
+    set_scene_install_hooks();
+    set_sys_install_hooks();
     h.page_open = [](int id) {
         if (page_root()) page_open(page_root(), uint16_t(id));
     };

@@ -207,13 +207,15 @@ const Phrase LANG_EN_PHRASES[] = {
     {"保存场景%d. 是否继续?", "Save scene %d. Continue?"},
     // Ours: the device list's field for a mixer on another subnet.
     {"其他网络上调音台的IP地址", "IP address of a mixer on another network"},
-    // Ours: scene jobs refused while another runs, import confirmation, password and reset ends.
+    // Ours: scene jobs refused while another runs, import confirmation, password and reset ends, the
+    // device name limit.
     {"场景操作进行中, 请稍候!", "A scene operation is running, please wait!"},
     {"导入到场景%d (%s). 是否继续?", "Import into scene %d (%s). Continue?"},
     {"新密码不能为空.", "The new password cannot be empty."},
     {"设备无应答!", "No answer from the device!"},
     {"恢复出厂设置失败!", "Factory reset failed!"},
     {"恢复出厂设置超时! 请重试.", "Factory reset timed out! Please try again."},
+    {"名称不能超过32个字符.", "The name cannot be longer than 32 characters."},
     // Ours: what a copy did, and why network settings were not sent or not saved.
     {"复制未完成: 调音台未确认 %1 个参数", "Copy incomplete: the mixer did not confirm %1 values"},
     {"%1 经立体声链接一并改变", "%1 changed too (stereo link)"},

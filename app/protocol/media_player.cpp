@@ -435,7 +435,7 @@ void player_open(int code) {
 }
 
 void player_on_param(ParamId id) {
-    if (id != PARAM_PLAYER_CLAIM && (id < PARAM_PLAYER_HOLDER || id > PARAM_PLAYER_CLAIM)) return;
+    if (id < PARAM_PLAYER_HOLDER || id > PARAM_PLAYER_CLAIM) return;
     if (!g->owner || player_owner_check()) return;
     lose_claim();
 }

@@ -24,9 +24,9 @@ protected:
         ASSERT_TRUE(rig->started);
         channel_copy_reset();
         ASSERT_TRUE(rig->sync());
-        setting_page_open(PAGE_SET_COPY);
+        setting_page_open(PAGE_SET_COPY - PAGE_SET_SCENE); // the menu lists ids 15..20 in order
         rig->pump();
-        ASSERT_EQ(setting_page_current(), PAGE_SET_COPY);
+        ASSERT_NE(page_find_shown(page_root(), PAGE_SET_COPY), nullptr);
     }
     void tap(QWidget* w) { click(w, w->rect().center()); }
     void choose_source(int kind, int index) {

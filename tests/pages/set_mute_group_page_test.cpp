@@ -27,9 +27,9 @@ protected:
         rig = std::make_unique<PageRig>();
         ASSERT_TRUE(rig->started);
         ASSERT_TRUE(rig->sync());
-        setting_page_open(PAGE_SET_MUTE_GROUP);
+        setting_page_open(PAGE_SET_MUTE_GROUP - PAGE_SET_SCENE); // the menu lists ids 15..20 in order
         rig->pump();
-        ASSERT_EQ(setting_page_current(), PAGE_SET_MUTE_GROUP);
+        ASSERT_NE(page_find_shown(page_root(), PAGE_SET_MUTE_GROUP), nullptr);
     }
     void tap(QWidget* w) { click(w, w->rect().center()); }
     bool sim_bit(int group, int strip) {

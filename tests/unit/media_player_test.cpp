@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/protocol/datacenter.h"
+#include "app/protocol/panel.h"
 #include "app/protocol/transport.h"
 #include "platform/posix/host_services.h"
 #include "tests/support/dc_test_env.h"
@@ -356,6 +357,25 @@ TEST_F(Player, OpeningFromTheNavigationBarSendsOneSourceCommand) {
         player_open(SOURCE_RECORDER); // a later open (the panel's player key) sends its own
         EXPECT_EQ(sent.size(), 1u) << r.name;
     }
+}
+
+TEST_F(Player, RecordingBlinksThePanelLightAndStoppingRestoresIt) {
+    own_with_stick(0);
+    status(2, 5, 5);
+    ASSERT_TRUE(player_state().recording);
+    std::vector<bool> light;
+    for (int i = 0; i < 4; ++i) {
+        clock.advance(500);
+        player_poll();
+        light.push_back(panel_led_get(54));
+    }
+    EXPECT_EQ(light, (std::vector<bool>{true, false, true, false}));
+    status(2, 5, 1);
+    EXPECT_FALSE(player_state().recording);
+    const bool refreshed = panel_led_get(54);
+    clock.advance(500);
+    player_poll();
+    EXPECT_EQ(panel_led_get(54), refreshed) << "no more blinking";
 }
 
 TEST_F(Player, SourceSwitchHoldsTheShownPanelForThreeSeconds) {

@@ -132,6 +132,27 @@ TEST_F(MediaWidgetsTest, TapSelectsTheRowUnderTheFinger) {
     EXPECT_EQ(shortl.selected(), -1);
 }
 
+// The page holds its lists still for a while whenever the operator handles one: a press, the
+// start of a drag and a release each say so; a wobble under the threshold starts no drag.
+TEST_F(MediaWidgetsTest, PressDragAndReleaseReportTouches) {
+    FileList l;
+    fill(l, 50);
+    int touches = 0;
+    QObject::connect(&l, &FileList::touched, [&] { ++touches; });
+    press(&l, QPoint(50, 100));
+    EXPECT_EQ(touches, 1);
+    move_to(&l, QPoint(50, 104));
+    EXPECT_EQ(touches, 1);
+    move_to(&l, QPoint(50, 60));
+    move_to(&l, QPoint(50, 40));
+    EXPECT_EQ(touches, 2) << "once when the drag starts";
+    release(&l, QPoint(50, 40));
+    EXPECT_EQ(touches, 3);
+    l.add(-1, "x");
+    l.row(50)->id = 0xFFFFFFFFu;
+    EXPECT_EQ(l.row(50)->id, 0xFFFFFFFFu) << "file ids are unsigned 32-bit";
+}
+
 TEST_F(MediaWidgetsTest, ShowAndPagingStayWithinTheList) {
     FileList l;
     fill(l, 50);

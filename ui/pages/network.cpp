@@ -94,7 +94,7 @@ QString q(const char* source_text) {
     return QString::fromUtf8(tr(source_text));
 }
 std::string text_of(const EntryField* f) {
-    return f->text().toStdString();
+    return f->value();
 }
 
 QLabel* white_label(NetState* s, QWidget* parent, const char* source_text, int px = 18) {
@@ -144,16 +144,16 @@ Button* ok_button(QWidget* parent) {
 }
 
 // A row: a white caption 160 wide and a value field that takes the rest.
-EntryField* field_row(NetState* s, QWidget* parent, const char* caption, const char* initial) {
+EntryField* field_row(NetState* s, QWidget* parent, const char* caption, const char* initial,
+                      bool secret = false) {
     auto* row = ui_obj_create(parent);
     ui_set_size(row, UI_PCT(100), UI_SIZE_CONTENT);
     ui_set_pad(row, 4);
     ui_flex(row, UiFlow::Row, UiAlign::Start, UiAlign::Center, UiAlign::Center, 8);
     QLabel* l = white_label(s, row, caption);
     l->setFixedWidth(160);
-    auto* f = new EntryField(row);
-    f->setText(QString::fromUtf8(initial));
-    f->setFixedHeight(f->sizeHint().height());
+    auto* f = new EntryField(row, secret);
+    f->setValue(initial);
     ui_set_grow(f, 1);
     ui_flex_add(f);
     return f;
@@ -310,7 +310,7 @@ void send_access_point(NetState* s) {
 
 void hide_list(NetState* s) {
     s->parts.list_dialog->hide();
-    s->parts.list_key->setText(QString()); // a station key is sent, never kept
+    s->parts.list_key->clearValue(); // a station key is sent, never kept
 }
 
 void clear_rows(NetState* s) {
@@ -364,14 +364,14 @@ void open_entry(EntryField* f, uint16_t flags, const char* initial, std::functio
 void edit_address(EntryField* f) {
     QPointer<EntryField> field = f;
     open_entry(f, 0, text_of(f).c_str(), [field](const char* text) {
-        if (field && is_ipv4_text(text)) field->setText(QString::fromUtf8(text));
+        if (field && is_ipv4_text(text)) field->setValue(text);
     });
 }
 
 void edit_plain(EntryField* f) {
     QPointer<EntryField> field = f;
     open_entry(f, TEXT_ENTRY_ALLOW_EMPTY, text_of(f).c_str(), [field](const char* text) {
-        if (field) field->setText(QString::fromUtf8(text));
+        if (field) field->setValue(text);
     });
 }
 
@@ -380,7 +380,7 @@ void edit_key(EntryField* f) {
     QPointer<EntryField> field = f;
     open_entry(f, TEXT_ENTRY_SECRET | TEXT_ENTRY_LONG | TEXT_ENTRY_ALLOW_EMPTY, "",
                [field](const char* text) {
-                   if (field) field->setText(QString::fromUtf8(text));
+                   if (field) field->setValue(text);
                });
 }
 
@@ -398,7 +398,7 @@ AddressBlock address_block(NetState* s, QWidget* parent) {
     // addresses the operator typed.
     QObject::connect(b.dhcp, &QCheckBox::clicked, b.dhcp, [s, b](bool on) {
         if (on)
-            for (EntryField* f : b.fields) f->setText(QString::fromUtf8(ANY_ADDRESS));
+            for (EntryField* f : b.fields) f->setValue(ANY_ADDRESS);
         refresh(s);
     });
     return b;
@@ -425,8 +425,7 @@ void build_ap_view(NetState* s) {
     s->ap_view = new QWidget;
     ui_flex(s->ap_view, UiFlow::Column, UiAlign::Start, UiAlign::Start, UiAlign::Start, 8);
     s->parts.ap_ssid = field_row(s, s->ap_view, "WIFI名称:", "");
-    s->parts.ap_key = field_row(s, s->ap_view, "WIFI密码:", "");
-    s->parts.ap_key->setSecret(true);
+    s->parts.ap_key = field_row(s, s->ap_view, "WIFI密码:", "", true);
     EntryField* ssid = s->parts.ap_ssid;
     EntryField* key = s->parts.ap_key;
     QObject::connect(ssid, &EntryField::clicked, ssid, [ssid] { edit_plain(ssid); });
@@ -559,8 +558,7 @@ void build_list_dialog(NetState* s, PageObj* page) {
     ui_flex(s->list_column, UiFlow::Column, UiAlign::Start, UiAlign::Start, UiAlign::Start, 2);
     scroll->setWidget(s->list_column);
 
-    s->parts.list_key = field_row(s, box, "密码:", "");
-    s->parts.list_key->setSecret(true);
+    s->parts.list_key = field_row(s, box, "密码:", "", true);
     EntryField* key = s->parts.list_key;
     QObject::connect(key, &EntryField::clicked, key, [key] { edit_key(key); });
 
@@ -651,7 +649,7 @@ void network_hide(PageObj* page) {
     text_entry_cancel_for(page);
     if (NetState* s = page_state<NetState>(page)) {
         hide_list(s);
-        s->parts.ap_key->setText(QString());
+        s->parts.ap_key->clearValue();
         s->confirmed = nullptr;
         s->parts.warning->hide();
     }
@@ -666,11 +664,12 @@ const PageInfo network_page_info = {
 };
 PAGE_REGISTER(network_page_info);
 
-const OpenName network_open_name = {"network", -1, -1, [](int) { setting_page_open(PAGE_NETWORK); }};
+const OpenName network_open_name = {"network", -1, -1,
+                                    [](int) { setting_page_open(PAGE_NETWORK - PAGE_SET_SCENE); }};
 OPEN_NAME_REGISTER(network_open_name);
 
 void set_field(EntryField* f, const std::string& v) {
-    f->setText(QString::fromStdString(v));
+    f->setValue(v);
 }
 
 // What each key of the mixer's answer shows. AP_KEY and STA_KEY are left out on purpose: a key is

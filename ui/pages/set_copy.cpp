@@ -265,7 +265,8 @@ const PageInfo copy_page_info = {
 };
 PAGE_REGISTER(copy_page_info);
 
-const OpenName copy_open_name = {"copy", -1, -1, [](int) { setting_page_open(PAGE_SET_COPY); }};
+const OpenName copy_open_name = {"copy", -1, -1,
+                                 [](int) { setting_page_open(PAGE_SET_COPY - PAGE_SET_SCENE); }};
 OPEN_NAME_REGISTER(copy_open_name);
 
 } // namespace

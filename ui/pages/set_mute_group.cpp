@@ -203,7 +203,8 @@ const PageInfo mute_page_info = {
 };
 PAGE_REGISTER(mute_page_info);
 
-const OpenName mute_open_name = {"mutegroups", -1, -1, [](int) { setting_page_open(PAGE_SET_MUTE_GROUP); }};
+const OpenName mute_open_name = {"mutegroups", -1, -1,
+                                 [](int) { setting_page_open(PAGE_SET_MUTE_GROUP - PAGE_SET_SCENE); }};
 OPEN_NAME_REGISTER(mute_open_name);
 
 } // namespace

@@ -1,6 +1,9 @@
-// The setting page ("setting", id 10): the menu of the six configuration pages on the left and,
-// on the right, their title and the host that shows one of them (ids 15..20, the menu's order).
+// The settings page "setting" (id 10): a menu of six rows on the left and, on the right, a title
+// and the host of the six sub-pages ("set_scene" 15, "set_copy" 16, "set_mute_group" 17,
+// "network" 18, "set_lang" 19, "set_sys" 20).
 #pragma once
+
+#include <QString>
 
 #include <cstdint>
 
@@ -12,11 +15,13 @@ inline constexpr uint16_t PAGE_SET_MUTE_GROUP = 17;
 inline constexpr uint16_t PAGE_NETWORK = 18;
 inline constexpr uint16_t PAGE_SET_LANG = 19;
 inline constexpr uint16_t PAGE_SET_SYS = 20;
+inline constexpr int SETTING_ROWS = 6;
 
-// Opens the setting page on the sub-page `id` (15..20): its menu row selected, its title shown.
-void setting_page_open(uint16_t id);
-// The sub-page the host shows (0 before the page exists); the menu row of sub-page id (tests).
-uint16_t setting_page_current();
-QWidget* setting_page_menu_row(uint16_t id);
-// Re-translates the header, the menu and the title (the language page after a change).
+// Opens the settings page with menu row 0..5 (its sub-page shown).
+void setting_page_open(int row);
+// Re-translates the menu and the title (the language page calls it after a choice).
 void setting_page_retranslate();
+// The menu row widgets, the back header and the title (tests, pictures); nullptr before creation.
+QWidget* setting_page_row(int row);
+QWidget* setting_page_back();
+QString setting_page_title();

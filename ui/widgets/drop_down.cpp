@@ -122,14 +122,15 @@ void DropDown::open() {
 
 void DropDown::close() {
     if (!list_) return;
-    list_->hide();
-    list_->deleteLater();
+    DropDownList* list = list_;
     list_ = nullptr;
+    list->hide();
+    list->deleteLater();
     update();
 }
 
 bool DropDown::isOpen() const {
-    return list_ != nullptr;
+    return !list_.isNull();
 }
 
 QWidget* DropDown::list() const {

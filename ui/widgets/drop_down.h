@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -49,7 +50,8 @@ private:
     int row_h_ = 44;
     bool pressed_ = false;
     QColor bg_, text_;
-    class DropDownList* list_ = nullptr;
+    // The list is a child of the window, which may go first when everything is torn down.
+    QPointer<class DropDownList> list_;
 };
 
 // Where an arrow pointing down turns while the list is open (degrees).

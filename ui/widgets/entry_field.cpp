@@ -1,58 +1,40 @@
 #include "ui/widgets/entry_field.h"
 
+#include "app/model/utf8_text.h"
+
 #include <QMouseEvent>
-#include <QPainter>
 
-#include "ui/widgets/widget_util.h"
-
-namespace {
-constexpr int PAD = 4;
-constexpr int RADIUS = 6;
-constexpr uint16_t DISABLED_BG = 0x8410;
-} // namespace
-
-EntryField::EntryField(QWidget* parent) : QWidget(parent) {
-    setFont(ui_font_get(18));
+EntryField::EntryField(QWidget* parent, bool secret) : QLabel(parent), secret_(secret) {
+    setTextFormat(Qt::PlainText);
+    // Grey (0x8410) while disabled: the network page's address fields under DHCP.
+    setStyleSheet("QLabel { background: white; color: #202020; border-radius: 6px; padding: 4px; }"
+                  "QLabel:disabled { background: #848284; }");
+    setMinimumHeight(36);
 }
 
-void EntryField::setText(const QString& t) {
-    if (text_ == t) return;
-    text_ = t;
-    update();
+EntryField::~EntryField() {
+    clearValue();
 }
 
-QString EntryField::shownText() const {
-    // One star per character the operator typed (a surrogate pair is one character).
-    return secret_ ? QString(int(text_.toUcs4().size()), QLatin1Char('*')) : text_;
+void EntryField::setValue(const std::string& v) {
+    clearValue();
+    value_ = v;
+    setText(secret_ ? QString(int(utf8_length(v)), QChar('*')) : QString::fromStdString(v));
 }
 
-void EntryField::setSecret(bool on) {
-    secret_ = on;
-    update();
+void EntryField::clearValue() {
+    // A password does not linger in freed memory.
+    std::fill(value_.begin(), value_.end(), '\0');
+    value_.clear();
+    setText(QString());
 }
 
-QSize EntryField::sizeHint() const {
-    return {160, fontMetrics().height() + 2 * PAD};
-}
-
-void EntryField::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(isEnabled() ? QColor(Qt::white) : color565(DISABLED_BG));
-    p.drawRoundedRect(QRectF(rect()), RADIUS, RADIUS);
-    p.setPen(Qt::black);
-    const QRect r = rect().adjusted(PAD + 2, PAD, -PAD, -PAD);
-    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
-               fontMetrics().elidedText(shownText(), Qt::ElideRight, r.width()));
-}
-
-void EntryField::mousePressEvent(QMouseEvent*) {
-    pressed_ = true;
+void EntryField::mousePressEvent(QMouseEvent* e) {
+    pressed_ = e->button() == Qt::LeftButton;
 }
 
 void EntryField::mouseReleaseEvent(QMouseEvent* e) {
-    const bool tap = pressed_ && rect().contains(e->position().toPoint());
+    const bool inside = rect().contains(e->position().toPoint());
+    if (pressed_ && inside) emit clicked();
     pressed_ = false;
-    if (tap) emit clicked();
 }

@@ -1,32 +1,30 @@
-// A value field that opens the text entry when tapped: white rounded box with the text, grey
-// (0x8410) and deaf while disabled. A secret field keeps its real text and shows one "*" per
-// character.
+// A tappable value field of the settings screens: white background, radius 6, padding 4, dark plain
+// text. A tap (press and release inside) emits clicked. A secret field holds its text and shows one
+// "*" per character; the text is wiped when cleared.
 #pragma once
 
-#include <QString>
-#include <QWidget>
+#include <QLabel>
 
-class EntryField : public QWidget {
+#include <string>
+
+class EntryField : public QLabel {
     Q_OBJECT
 public:
-    explicit EntryField(QWidget* parent = nullptr);
-    void setText(const QString& t);
-    QString text() const { return text_; }
-    // What the field shows: the text, or its stars.
-    QString shownText() const;
-    void setSecret(bool on);
-    bool isSecret() const { return secret_; }
-    QSize sizeHint() const override;
+    explicit EntryField(QWidget* parent = nullptr, bool secret = false);
+    ~EntryField() override;
+    void setValue(const std::string& v);
+    const std::string& value() const { return value_; }
+    void clearValue();
 
 signals:
     void clicked();
 
 protected:
-    void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
-    QString text_;
-    bool secret_ = false, pressed_ = false;
+    bool secret_;
+    bool pressed_ = false;
+    std::string value_;
 };
