@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -27,7 +28,8 @@ class IdNames : public ::testing::Test {
 protected:
     void SetUp() override {
         id_names_reset();
-        path_ = ::testing::TempDir() + "id_names_test.h";
+        // Per process: parallel runs from other checkouts share the temporary directory.
+        path_ = ::testing::TempDir() + "id_names_test_" + std::to_string(::getpid()) + ".h";
     }
     void TearDown() override {
         id_names_reset();

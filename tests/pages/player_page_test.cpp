@@ -72,6 +72,20 @@ protected:
     const PlayerPageParts* parts = nullptr;
 };
 
+// Opened by the panel's player key or -open rather than by its own button, the bar still says
+// where the operator is.
+TEST_F(PlayerPage, NavigationBarFollowsThePageHoweverItWasOpened) {
+    ui_hooks().page_open(PAGE_PLAYER);
+    rig->pump(100);
+    ASSERT_EQ(rig->shown_working_page()->id(), PAGE_PLAYER);
+    EXPECT_TRUE(ui_is_checked(home_nav_button(1)));
+    EXPECT_FALSE(ui_is_checked(home_nav_button(0)));
+    ui_hooks().page_open(PAGE_SETTING);
+    rig->pump(100);
+    EXPECT_TRUE(ui_is_checked(home_nav_button(2)));
+    EXPECT_FALSE(ui_is_checked(home_nav_button(1)));
+}
+
 TEST_F(PlayerPage, LibraryListsTheStickAndTwoQuickTapsPlayOnlyTheSecond) {
     open_player();
     ASSERT_TRUE(scanned());

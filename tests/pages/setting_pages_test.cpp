@@ -16,6 +16,7 @@
 #include "ui/pages/set_scene.h"
 #include "ui/pages/set_sys.h"
 #include "ui/pages/setting.h"
+#include "ui/widgets/button.h"
 #include "ui/widgets/entry_field.h"
 
 #include <QApplication>
@@ -257,6 +258,64 @@ TEST_F(SettingPages, TheDeviceNameShownIsTheOneTheMixerKeeps) {
     type(std::string(32, 'N'));
     ASSERT_TRUE(rig->pump_until([&] { return field->value() == std::string(31, 'N'); }, WAIT_MS));
     EXPECT_EQ(rig->sim.with_mixer([](SimMixer& m) { return m.text("DEVNAME"); }), std::string(31, 'N'));
+}
+
+} // namespace
+
+namespace {
+
+// The file dialog the page opened (offscreen: Qt's own dialog, a top-level widget).
+QFileDialog* open_file_dialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) return d;
+    return nullptr;
+}
+
+TEST_F(SettingPages, ExportSaysSuccessOnlyOnceTheFileIsWrittenAndImportsItBack) {
+    setting_page_open(0);
+    tap(set_scene_button(3));
+    tap(set_scene_action(4)); // Export
+    ASSERT_TRUE(rig->pump_until([] { return open_file_dialog() != nullptr; }, 20000));
+    EXPECT_FALSE(toast_visible()) << "nothing is reported before the file is written";
+    const std::string path = (std::filesystem::current_path() / "show.scn").string();
+    open_file_dialog()->selectFile(QString::fromStdString(path));
+    static_cast<QDialog*>(open_file_dialog())->accept(); // QFileDialog::accept, public through QDialog
+    EXPECT_TRUE(toast_says("导出成功!"));
+    EXPECT_EQ(scene_disk_read(path).status, SceneDiskStatus::Ok);
+
+    // A folder that does not exist: the write fails and says so.
+    tap(set_scene_action(4));
+    ASSERT_TRUE(rig->pump_until([] { return open_file_dialog() != nullptr; }, 20000));
+    open_file_dialog()->selectFile(QString::fromStdString(path + ".missing/x.scn"));
+    static_cast<QDialog*>(open_file_dialog())->accept();
+    EXPECT_TRUE(toast_says("导出失败!"));
+
+    // The file comes back in through the open dialog, into scene 9 after the operator's OK. The
+    // dialog's file list fills in the background, so the choice is handed over as the dialog
+    // reports it.
+    tap(set_scene_button(9));
+    tap(set_scene_action(3));
+    ASSERT_TRUE(rig->pump_until([] { return open_file_dialog() != nullptr; }, WAIT_MS));
+    QFileDialog* d = open_file_dialog();
+    emit d->fileSelected(QString::fromStdString(path));
+    d->reject();
+    ASSERT_TRUE(rig->pump_until([] { return set_scene_confirm_box() != nullptr; }, WAIT_MS));
+    answer_box(0);
+    EXPECT_TRUE(toast_says("导入成功!"));
+    rig->sim.with_mixer([](SimMixer& m) { EXPECT_EQ(m.scene(9).values, m.scene(3).values); });
+}
+
+TEST_F(SettingPages, RenameAndBack) {
+    setting_page_open(0);
+    tap(set_scene_button(4));
+    tap(set_scene_action(0));
+    type("Matinee");
+    EXPECT_TRUE(rig->pump_until(
+        [&] { return rig->sim.with_mixer([](SimMixer& m) { return m.mode_name(4); }) == "Matinee"; },
+        WAIT_MS));
+    EXPECT_EQ(static_cast<Button*>(set_scene_button(4))->text(), "Matinee");
+    tap(setting_page_back());
+    EXPECT_EQ(rig->shown_working_page()->id(), PAGE_LAYER);
 }
 
 } // namespace

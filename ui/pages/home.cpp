@@ -172,6 +172,21 @@ NavButton* fixed_button(QWidget* bar, const char* text, const char* image) {
     return b;
 }
 
+// The navigation button that stands for a page of the home host. The channel pages have none,
+// and the layer page's button is chosen with the layer: both leave the bar as it is.
+QWidget* nav_button_for(HomeState* s, uint16_t page_id) {
+    switch (page_id) {
+    case PAGE_BRIEF:
+        return s->home_button;
+    case PAGE_PLAYER:
+        return s->media_button;
+    case PAGE_SETTING:
+        return s->system_button;
+    default:
+        return nullptr;
+    }
+}
+
 void open_with(uint16_t id, int a, int b) {
     PageObj* root = page_root();
     if (!root) return;
@@ -311,8 +326,12 @@ void home_create(PageObj* page, uint16_t) {
     page_host_set_autoshow(s->host, true);
     page_host_show(s->host, PAGE_LAYER);
 
-    page_set_changed_hook([](PageHost*, PageObj*) {
+    page_set_changed_hook([](PageHost* host, PageObj* shown) {
         if (g_actions.close_rename_popup) g_actions.close_rename_popup();
+        // The bar follows the page however it was opened (-open, the panel's keys, Back).
+        HomeState* hs = home_state();
+        if (!hs || host != hs->host || !shown) return;
+        if (QWidget* b = nav_button_for(hs, shown->id())) radio_group_select(hs->nav_group, b);
     });
 }
 
