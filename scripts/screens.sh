@@ -3,6 +3,8 @@
 # against the simulator: the console is started with -open on each page name it knows. Everything
 # runs inside a private network namespace with only loopback up, so nothing leaves the machine.
 #   scripts/screens.sh [NAME[:INDEX] …]     (default: every page, the first index of each)
+# TORVIKA_SCREENS_SIM adds options to the simulator's command line, e.g. a lossy, slower link for
+# the link health panel: TORVIKA_SCREENS_SIM='--loss-in 0.1 --loss-out 0.1 --delay 4 --seed 5' … link_health
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${TORVIKA_SCREENS_NS:-}" ]; then
@@ -15,7 +17,8 @@ root=$PWD
 out=$root/docs/pages
 mkdir -p "$out"
 work=$(mktemp -d)
-"$root/build-release/torvika-sim" --bind 127.0.0.1 >"$work/sim.log" 2>&1 &
+# shellcheck disable=SC2086 # the extra options are words on purpose
+"$root/build-release/torvika-sim" --bind 127.0.0.1 ${TORVIKA_SCREENS_SIM:-} >"$work/sim.log" 2>&1 &
 sim=$!
 trap 'kill $sim 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work" # the console's own files (preset, settings) stay out of the tree

@@ -7,17 +7,20 @@
 #include "app/protocol/datacenter.h"
 #include "app/protocol/dc_state.h"
 #include "app/protocol/link_state.h"
+#include "app/protocol/text_cmd.h"
 
 namespace {
 
 constexpr uint32_t ALL_MODES = (1u << DC_MODE_COUNT) - 1;
 constexpr uint64_t ALL_STRIPS = ~uint64_t{0};
+constexpr const char* TEXT_QUERIES[DC_TEXT_COUNT] = {"DEVNAME=", "CMD=SCENEKEYLOCK\nSCENEKEYLOCK=\n"};
 
 struct Confirm {
     uint32_t params[DC_WORDS]; // set bit: unconfirmed
     int count;
     uint32_t modes;  // bit n - 1 for mode n
     uint64_t strips; // bit n for strip n
+    uint32_t texts;  // bit DcText, asked for and not answered yet
     bool active;     // a read was started and not cleared since: passes may run
     uint32_t gap;    // wait before a pass when nothing was heard since the last one
     bool waiting;    // the queues are idle and a pass is due idle_since + gap
@@ -38,6 +41,18 @@ bool after(uint32_t a, uint32_t b) {
 
 bool names_outstanding() {
     return dc_state.mode_get.any || dc_state.strip_get.any;
+}
+
+// An unconfirmed entry is still being asked for. Other reads do not count: pages read meters and
+// status words all the time, so the queue as a whole is seldom idle.
+bool params_in_flight() {
+    for (int w = 0; w < DC_WORDS; ++w)
+        if ((g.params[w] & dc_state.read.pending[w]) != 0) return true;
+    return false;
+}
+
+bool names_in_flight() {
+    return (g.modes & dc_state.mode_get.pending) != 0 || (g.strips & dc_state.strip_get.pending) != 0;
 }
 
 bool reads_outstanding() {
@@ -70,6 +85,9 @@ void arm(bool probe, bool params, bool names) {
         }
     }
     if (!names || (probe && budget < DC_PASS_MAX)) return;
+    // Texts have no queue of their own: one query each per pass.
+    for (int t = 0; t < DC_TEXT_COUNT; ++t)
+        if (g.texts >> t & 1u) text_query(TEXT_QUERIES[t]);
     for (int bit = 0; bit < DC_MODE_COUNT; ++bit) {
         if ((g.modes >> bit & 1u) == 0) continue;
         dc_name_arm(dc_state.mode_get, bit);
@@ -89,7 +107,7 @@ int dc_unconfirmed_count() {
 }
 
 int dc_unconfirmed_names() {
-    return __builtin_popcount(g.modes) + __builtin_popcountll(g.strips);
+    return __builtin_popcount(g.modes) + __builtin_popcountll(g.strips) + __builtin_popcount(g.texts);
 }
 
 bool dc_confirmed(ParamId id) {
@@ -121,10 +139,10 @@ void dc_reread_poll(uint32_t now) {
     } else {
         g.busy = false;
     }
-    // Parameters and names each go again once their own queue is idle: a full read's closing
-    // strip-name request does not hold up the parameters, nor they the names.
-    bool params = !dc_state.read.any && g.count > 0;
-    bool names = !names_outstanding() && (g.modes != 0 || g.strips != 0);
+    // Parameters and names each go again once none of them is still being asked for: a full
+    // read's closing strip-name request does not hold up the parameters, nor they the names.
+    bool params = g.count > 0 && !params_in_flight();
+    bool names = (g.modes != 0 || g.strips != 0 || g.texts != 0) && !names_in_flight();
     if (!g.active || !link_alive || !(params || names)) {
         g.waiting = false;
         return;
@@ -199,6 +217,16 @@ void dc_confirm_mode_name(int n) {
 
 void dc_confirm_strip_name(int n) {
     if (n >= 0 && n < DC_STRIP_NAME_COUNT) g.strips &= ~(uint64_t{1} << n);
+}
+
+void dc_query_texts() {
+    for (int t = 0; t < DC_TEXT_COUNT; ++t) text_query(TEXT_QUERIES[t]);
+    g.texts = (1u << DC_TEXT_COUNT) - 1;
+    g.active = true;
+}
+
+void dc_confirm_text(DcText t) {
+    g.texts &= ~(1u << t);
 }
 
 void dc_reread_stop() {

@@ -5,8 +5,9 @@
 // the mixer confirms it: a read answer, a report, or the echo of a write carrying the value the
 // console holds.
 //
-// The full read keeps its rhythm. Once the read queues have gone idle, every id still unconfirmed is
-// requested again in a re-read pass, and so on until none is left. Passes are apart by a gap: short
+// The full read keeps its rhythm. Once none of them is still being asked for, every id still
+// unconfirmed is requested again in a re-read pass, and so on until none is left; reads of other
+// ids (meters, status words) do not hold the passes up. Passes are apart by a gap: short
 // while the mixer is heard, doubling up to a cap after each pass in which nothing at all came back.
 // Such a pass asks for one batch only, so a dead link sees a trickle of reads, not a flood. Reads
 // outstanding for DC_SILENCE_MS without a single frame from the mixer are dropped (parked) and left
@@ -23,7 +24,9 @@ inline constexpr uint32_t DC_REREAD_GAP_MAX_MS = 8000; // cap of the doubling ga
 inline constexpr uint32_t DC_SILENCE_MS = 1500;        // outstanding reads with nothing heard: parked
 
 int dc_unconfirmed_count(); // parameters
-int dc_unconfirmed_names(); // mode names and strip names
+// Mode names, strip names and the two device texts asked for when a full read finishes (the
+// device name and the scene-key lock), which are asked for again the same way until answered.
+int dc_unconfirmed_names();
 bool dc_confirmed(ParamId id);
 bool dc_mode_name_confirmed(int n);  // 1..16
 bool dc_strip_name_confirmed(int n); // 0..63
@@ -43,4 +46,8 @@ void dc_unconfirm_strip_names();
 void dc_confirm_param(ParamId id);
 void dc_confirm_mode_name(int n);
 void dc_confirm_strip_name(int n);
+enum DcText { DC_TEXT_DEVNAME, DC_TEXT_SCENEKEYLOCK, DC_TEXT_COUNT };
+// Sends the text query of each and waits for its answer (the datacenter, at completion).
+void dc_query_texts();
+void dc_confirm_text(DcText t); // text_cmd, for an answer carrying it
 void dc_reread_stop();

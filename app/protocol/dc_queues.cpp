@@ -365,8 +365,7 @@ void dc_check_completion() {
             log_printf("read finished!\n");
             dc_state.read_finished = true;
             if (dc_env().read_finished) dc_env().read_finished();
-            text_query("DEVNAME=");
-            text_query("CMD=SCENEKEYLOCK\nSCENEKEYLOCK=\n");
+            dc_query_texts(); // "DEVNAME=", then the scene-key lock
             dc_request_strip_names();
         }
     }

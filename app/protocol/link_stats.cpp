@@ -13,7 +13,8 @@ namespace {
 
 constexpr uint32_t MINUTE_S = 60;
 constexpr uint32_t MINUTE_MS = MINUTE_S * 1000;
-constexpr int OUTSTANDING = 8; // reads in flight whose answer may give a sample
+constexpr uint32_t RATE_MIN_MS = 200; // less time than this gives no rate yet
+constexpr int OUTSTANDING = 8;        // reads in flight whose answer may give a sample
 // A request older than this is taken as lost: the same first id sent again starts afresh.
 constexpr uint32_t OUTSTANDING_MAX_MS = 5000;
 
@@ -154,16 +155,21 @@ LinkHealth link_health(uint32_t now) {
     worst(second_at(now));
     if (h.rtt_known) h.rtt_worst_ms = std::max(h.rtt_worst_ms, h.rtt_median_ms);
 
-    // Complete seconds only, and no more of them than the counters have been running.
-    uint32_t window = std::min(LINK_RATE_WINDOW_S, now / 1000 - g.start / 1000);
+    // The last LINK_RATE_WINDOW_S whole seconds and the running one, or what has passed since the
+    // counters started when that is shorter.
+    uint32_t now_sec = now / 1000;
+    uint32_t from = (now_sec - LINK_RATE_WINDOW_S) * 1000;
+    if (now - g.start < now - from) from = g.start;
     uint64_t sent = 0, received = 0;
-    each_past_second(now, window, [&](const Second& s) {
+    auto add = [&](const Second& s) {
         sent += s.sent;
         received += s.received;
-    });
-    if (window > 0) {
-        h.sent_per_s = double(sent) / window;
-        h.received_per_s = double(received) / window;
+    };
+    each_past_second(now, LINK_RATE_WINDOW_S, add);
+    add(second_at(now));
+    if (now - from >= RATE_MIN_MS) {
+        h.sent_per_s = sent * 1000.0 / (now - from);
+        h.received_per_s = received * 1000.0 / (now - from);
     }
     h.crc_errors = g.crc;
     h.framing_errors = g.framing;

@@ -24,7 +24,7 @@ struct LinkHealth {
 };
 
 inline constexpr int LINK_RTT_SAMPLES = 256;       // round trips kept for the median
-inline constexpr uint32_t LINK_RATE_WINDOW_S = 10; // seconds the frame rates average over
+inline constexpr uint32_t LINK_RATE_WINDOW_S = 10; // whole seconds the frame rates average over
 inline constexpr uint32_t LINK_SUMMARY_PERIOD_MS = 10000;
 
 // With -v the console logs the one-line summary every LINK_SUMMARY_PERIOD_MS.

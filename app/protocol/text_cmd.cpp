@@ -12,6 +12,7 @@
 #include "app/base/config.h"
 #include "app/model/lang.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/dc_confirm.h"
 #include "app/protocol/device_actions.h"
 #include "app/protocol/link_frame.h"
 #include "app/protocol/transport.h"
@@ -26,6 +27,7 @@ constexpr uint16_t PARAM_LOCK = 5291;
 constexpr uint16_t PARAM_FACTORY_RESET = 55;
 
 bool g_scene_keys_locked = false;
+std::string g_device_name; // as the mixer last gave it
 
 // A settings block sent and not yet echoed.
 struct PendingSet {
@@ -289,12 +291,15 @@ void text_answer(const char* block) {
                 text_set_device_name(cfg::PRODUCT_NAME);
                 name = cfg::PRODUCT_NAME;
             }
+            g_device_name = name;
+            dc_confirm_text(DC_TEXT_DEVNAME);
             ui_hook_call(ui_hooks().system_page_set_device_name, name);
         } else if (std::strcmp(key, "FW_VER") == 0) {
             ui_hook_call(ui_hooks().system_page_set_firmware, std::string(value));
         } else if (std::strcmp(key, "SCENEKEYLOCK") == 0) {
             // The query goes out as a get, so its answer may come either way; read it here too.
             g_scene_keys_locked = locked_text(value);
+            dc_confirm_text(DC_TEXT_SCENEKEYLOCK);
         } else if (std::strcmp(key, "FW_BUILD") == 0 || std::strcmp(key, "LAYER") == 0) {
             // not used by the console
         } else {
@@ -340,7 +345,10 @@ void text_set_answer(const char* block) {
         }
     } else if (std::strcmp(cmd, "SCENEKEYLOCK") == 0) {
         char v[KV_VALUE_SIZE];
-        if (kv_find(r, "SCENEKEYLOCK", v, sizeof v)) g_scene_keys_locked = locked_text(v);
+        if (kv_find(r, "SCENEKEYLOCK", v, sizeof v)) {
+            g_scene_keys_locked = locked_text(v);
+            dc_confirm_text(DC_TEXT_SCENEKEYLOCK);
+        }
     }
 }
 
@@ -351,7 +359,12 @@ void scene_keys_set_locked(bool locked) {
     g_scene_keys_locked = locked;
 }
 
+const std::string& text_device_name() {
+    return g_device_name;
+}
+
 void text_cmd_reset() {
     g_scene_keys_locked = false;
+    g_device_name.clear();
     g_pending.clear();
 }

@@ -85,5 +85,8 @@ void text_cmd_poll(uint32_t now);
 bool scene_keys_locked();
 void scene_keys_set_locked(bool locked);
 
-// Back to the start state (scene keys unlocked, no block waiting for its echo).
+// The device name the mixer last answered (DEVNAME); empty until then.
+const std::string& text_device_name();
+
+// Back to the start state (scene keys unlocked, no block waiting for its echo, no device name).
 void text_cmd_reset();

@@ -14,6 +14,7 @@
 #include "app/protocol/dispatch.h"
 #include "app/protocol/link_frame.h"
 #include "app/protocol/link_stats.h"
+#include "app/protocol/text_cmd.h"
 #include "app/protocol/transport.h"
 #include "platform/posix/host_services.h"
 #include "tests/support/dc_test_env.h"
@@ -56,8 +57,9 @@ protected:
         std::vector<ParamId> ids;
     };
     struct Polled {
-        std::vector<ReadFrame> reads; // read frames sent, with their times
-        std::vector<uint32_t> passes; // times at which re-read passes started
+        std::vector<ReadFrame> reads;   // read frames sent, with their times
+        std::vector<uint32_t> passes;   // times at which re-read passes started
+        std::vector<std::string> texts; // text queries sent
     };
     Polled poll_for(uint32_t ms) {
         Polled out;
@@ -68,6 +70,7 @@ protected:
             if (dc_reread_passes() != before) out.passes.push_back(clock.now());
             for (const auto& f : sent.with_cmd(CMD_PARAM_READ))
                 out.reads.push_back({clock.now(), frame_ids(f)});
+            for (const auto& f : sent.with_cmd(CMD_TEXT_GET)) out.texts.push_back(SentFrames::text_of(f));
             clock.advance(POLL_MS);
         }
         return out;
@@ -163,6 +166,44 @@ TEST_F(DcConfirmTest, MissedIdsAreReadAgainUntilAnswered) {
     EXPECT_TRUE(poll_for(30000).reads.empty()) << "nothing left to ask for";
     EXPECT_EQ(dc_unconfirmed_count(), 0);
     EXPECT_TRUE(dc_read_finished());
+}
+
+TEST_F(DcConfirmTest, DeviceTextsAreAskedForAgainUntilAnswered) {
+    full_read_missing({});
+    dc_complete_set(true);
+    EXPECT_EQ(poll_for(200).texts.size(), 2u) << "the read drains: completion asks for the device texts";
+    ASSERT_TRUE(dc_read_finished());
+    EXPECT_EQ(dc_unconfirmed_names(), DC_STRIP_NAME_COUNT + 2) << "strip names asked again, and both texts";
+    for (int n = 0; n < DC_STRIP_NAME_COUNT; ++n) dc_strip_name_received(n, "s", 1);
+    dc_heard(clock.now());
+    EXPECT_EQ(poll_for(DC_REREAD_GAP_MS + 2 * POLL_MS).texts,
+              (std::vector<std::string>{"DEVNAME=", "CMD=SCENEKEYLOCK\nSCENEKEYLOCK=\n"}));
+    text_answer("DEVNAME=Stage");
+    dc_heard(clock.now());
+    EXPECT_EQ(poll_for(DC_REREAD_GAP_MS + 2 * POLL_MS).texts,
+              std::vector<std::string>{"CMD=SCENEKEYLOCK\nSCENEKEYLOCK=\n"});
+    text_answer("SCENEKEYLOCK=ON");
+    EXPECT_EQ(dc_unconfirmed_names(), 0);
+    EXPECT_TRUE(poll_for(20000).texts.empty());
+}
+
+TEST_F(DcConfirmTest, ReadsOfOtherIdsDoNotHoldThePassesUp) {
+    full_read_missing({100});
+    // A page reads a status word every 40 ms and the mixer answers it: the queue is never idle.
+    std::vector<uint32_t> asked_100;
+    for (int step = 0; step < 100; ++step) {
+        if (step % 2 == 0) dc_request(4000);
+        Polled p = poll_for(POLL_MS);
+        for (const auto& f : p.reads) {
+            for (ParamId id : f.ids)
+                if (id == 100) asked_100.push_back(f.at);
+            dc_receive_value(4000, 1);
+            dc_heard(clock.now());
+        }
+    }
+    // Its own four tries, then a pass after the short gap, and so on.
+    EXPECT_GE(asked_100.size(), 8u);
+    EXPECT_GE(dc_reread_passes(), 1);
 }
 
 TEST_F(DcConfirmTest, OnASilentLinkTheGapDoublesAndEachPassIsOneBatch) {

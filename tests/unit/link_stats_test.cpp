@@ -93,7 +93,7 @@ TEST_F(LinkStatsTest, OnlyCleanRoundTripsCount) {
     EXPECT_EQ(link_health(now).rtt_median_ms, 8u);
 }
 
-TEST_F(LinkStatsTest, FrameRatesAverageTheLastCompleteSeconds) {
+TEST_F(LinkStatsTest, FrameRatesAverageTheLastTenSeconds) {
     now = 1000000; // on a second boundary
     link_stats_reset(now);
     Bytes hello = {0x80, 0x04, 0x00, 0x00, 0x25, 0x68};
@@ -116,8 +116,13 @@ TEST_F(LinkStatsTest, RatesOfAFreshStartCountOnlyTheSecondsSinceThen) {
     link_stats_reset(now);
     Bytes hello = {0x80, 0x04, 0x00, 0x00, 0x25, 0x68};
     for (int k = 0; k < 30; ++k) sent(hello);
-    now += 2000;
+    now += 100;
+    EXPECT_DOUBLE_EQ(link_health(now).sent_per_s, 0.0) << "too soon to tell";
+    now += 1900;
     EXPECT_DOUBLE_EQ(link_health(now).sent_per_s, 15.0);
+    now += 500; // part of a second counts as such
+    for (int k = 0; k < 20; ++k) sent(hello);
+    EXPECT_DOUBLE_EQ(link_health(now).sent_per_s, 20.0);
     EXPECT_FALSE(link_health(now).heard);
 }
 

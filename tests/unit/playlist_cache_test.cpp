@@ -87,7 +87,9 @@ TEST(PlaylistId, AcceptsOnlyOneToTenDigitsOfANonZero32BitValue) {
     for (const Row& r : rows) {
         uint32_t id = 0;
         EXPECT_EQ(playlist_id_parse(r.text, &id), r.ok) << r.name;
-        if (r.ok) EXPECT_EQ(id, r.id) << r.name;
+        if (r.ok) {
+            EXPECT_EQ(id, r.id) << r.name;
+        }
     }
 }
 

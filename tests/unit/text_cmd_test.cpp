@@ -257,11 +257,13 @@ TEST_F(TextCmd, AnswersReachTheirPages) {
     EXPECT_EQ(calls_,
               (std::vector<std::string>{"name:Stage A", "fw:1.2.3", "net:ETH_IP=10.0.0.2", "net:CMD=X"}));
     EXPECT_EQ(sent_->size(), 0u);
+    EXPECT_EQ(text_device_name(), "Stage A") << "kept for the link health panel";
 }
 
 TEST_F(TextCmd, AnUnnamedMixerIsGivenTheProductName) {
     text_answer("DEVNAME=unnamed");
     EXPECT_EQ(calls_, (std::vector<std::string>{std::string("name:") + cfg::PRODUCT_NAME}));
+    EXPECT_EQ(text_device_name(), cfg::PRODUCT_NAME);
     EXPECT_EQ(texts(CMD_TEXT_SET), (std::vector<std::string>{std::string("DEVNAME=") + cfg::PRODUCT_NAME}));
 }
 

@@ -4,9 +4,11 @@
 #include "app/app_core.h"
 #include "app/base/config.h"
 #include "app/console/app_qt.h"
+#include "app/model/lang.h"
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/dc_confirm.h"
 #include "app/protocol/dispatch.h"
 #include "app/protocol/panel.h"
 #include "app/protocol/transport.h"
@@ -158,29 +160,52 @@ TEST_F(ConsolePages, NavigationButtons) {
     EXPECT_TRUE(ui_is_checked(home_nav_button(0)));
 }
 
-TEST_F(ConsolePages, LinkIndicatorFollowsTheLinkState) {
+// Hue of what the indicator draws, weighted by opacity: red about 0, amber about 45, green about 135.
+int drawn_hue(QWidget* w) {
+    QImage im = w->grab().toImage();
+    double r = 0, g = 0, b = 0, a = 0;
+    for (int y = 0; y < im.height(); ++y)
+        for (int x = 0; x < im.width(); ++x) {
+            QColor p = im.pixelColor(x, y);
+            r += p.redF() * p.alphaF();
+            g += p.greenF() * p.alphaF();
+            b += p.blueF() * p.alphaF();
+            a += p.alphaF();
+        }
+    return a > 0 ? QColor::fromRgbF(float(r / a), float(g / a), float(b / a)).hsvHue() : -1;
+}
+
+TEST_F(ConsolePages, LinkIndicatorShowsOfflineUnconfirmedAndConfirmed) {
+    dc_request_all();
     EXPECT_FALSE(home_link_online());
+    EXPECT_EQ(home_link_look(), HomeLinkLook::Offline);
+    EXPECT_LT(drawn_hue(home_link_button()), 20);
+
     home_show_link_state(true);
     EXPECT_TRUE(home_link_online());
-    QImage img = home_link_button()->grab().toImage();
-    QColor c = img.pixelColor(img.width() / 2, img.height() / 2);
+    EXPECT_EQ(home_link_look(), HomeLinkLook::Unconfirmed) << "online, nothing confirmed yet";
+    int hue = drawn_hue(home_link_button());
+    EXPECT_GT(hue, 30);
+    EXPECT_LT(hue, 60);
+    char tip[64];
+    std::snprintf(tip, sizeof tip, tr("%d个值尚未确认"), dc_unconfirmed_count() + dc_unconfirmed_names());
+    EXPECT_EQ(home_link_button()->toolTip(), QString::fromUtf8(tip));
+
+    // Every value and name answered: the next look at the count turns it green.
+    for (ParamId id = 0; id < PARAM_COUNT; ++id) dc_receive_value(id, dc_get(id));
+    for (int n = 1; n <= 16; ++n) dc_mode_name_received(n, "m", 1);
+    for (int n = 0; n < 64; ++n) dc_strip_name_received(n, "s", 1);
+    EXPECT_EQ(home_link_look(), HomeLinkLook::Unconfirmed);
+    home_link_refresh();
+    EXPECT_EQ(home_link_look(), HomeLinkLook::Confirmed);
+    hue = drawn_hue(home_link_button());
+    EXPECT_GT(hue, 90);
+    EXPECT_LT(hue, 160);
+    EXPECT_TRUE(home_link_button()->toolTip().isEmpty());
+
     home_show_link_state(false);
-    EXPECT_FALSE(home_link_online());
-    QImage off = home_link_button()->grab().toImage();
-    // Green when online, red when offline: compare the dominant channel of the drawn pixels.
-    auto dominant = [](const QImage& im) {
-        long r = 0, g = 0;
-        for (int y = 0; y < im.height(); ++y)
-            for (int x = 0; x < im.width(); ++x) {
-                QColor p = im.pixelColor(x, y);
-                r += p.red() * p.alpha();
-                g += p.green() * p.alpha();
-            }
-        return g > r ? 'g' : 'r';
-    };
-    (void)c;
-    EXPECT_EQ(dominant(img), 'g');
-    EXPECT_EQ(dominant(off), 'r');
+    EXPECT_EQ(home_link_look(), HomeLinkLook::Offline);
+    EXPECT_LT(drawn_hue(home_link_button()), 20);
 }
 
 TEST_F(ConsolePages, HeadphonePopupStaysTwoSecondsAfterTheLastChange) {

@@ -287,7 +287,9 @@ TEST_F(TextEntry, SecretShowsDotsAndLeavesNothingBehind) {
         else
             key(Qt::Key_Escape);
         EXPECT_EQ(got.calls, commit ? 1 : 0);
-        if (commit) EXPECT_EQ(got.text, "s3");
+        if (commit) {
+            EXPECT_EQ(got.text, "s3");
+        }
         EXPECT_EQ(edit()->text(), "") << "the secret is wiped from the box";
         EXPECT_FALSE(edit()->isUndoAvailable());
         // The next, ordinary entry shows its text again.
@@ -355,7 +357,9 @@ TEST_F(TextEntry, EndingByEscapeOrTap) {
         else
             key(Qt::Key_Escape);
         EXPECT_EQ(got.calls, r.delivered);
-        if (r.delivered) EXPECT_EQ(got.text, "typed");
+        if (r.delivered) {
+            EXPECT_EQ(got.text, "typed");
+        }
         EXPECT_FALSE(text_entry_active());
         text_entry_commit(); // nothing left to deliver
         EXPECT_EQ(got.calls, r.delivered);

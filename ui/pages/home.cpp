@@ -5,17 +5,19 @@
 #include "app/model/lang.h"
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
+#include "app/protocol/dc_confirm.h"
 #include "ui/framework/colors.h"
 #include "ui/framework/page.h"
 #include "ui/framework/resources.h"
 #include "ui/framework/ui_util.h"
-#include "ui/pages/device_list.h"
+#include "ui/pages/link_health.h"
 
 #include <QAbstractButton>
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -27,6 +29,8 @@ namespace {
 // Unit row of fader level words.
 constexpr int UNIT_FADER_LEVEL = 15;
 constexpr uint8_t NO_BAR = 0xFF;
+// How often the indicator looks at the count of values the mixer has not confirmed yet.
+constexpr int LINK_REFRESH_MS = 250;
 
 // A 4-pixel level bar, 0..100, filled from the bottom.
 class MiniBar : public QWidget {
@@ -93,21 +97,43 @@ protected:
     }
 };
 
-// The link indicator: an image recoloured green or red.
+// The link indicator: the offline image in red; online, the online image in amber while values
+// the mixer has not confirmed remain (their number in the tooltip), green once every one is.
 class LinkIcon : public QAbstractButton {
 public:
     explicit LinkIcon(QWidget* parent) : QAbstractButton(parent) {
         setFocusPolicy(Qt::NoFocus);
-        set_online(false);
+        set_state(false, 0);
     }
-    void set_online(bool on) {
-        online_ = on;
-        pix_ = res_pixmap_tinted(res_path(on ? "res/common/img_online.png" : "res/common/img_offline.png"),
-                                 color565(on ? 0x57EF : 0xF800), 255);
+    void set_state(bool online, int unconfirmed) {
+        online_ = online;
+        HomeLinkLook look = !online           ? HomeLinkLook::Offline
+                            : unconfirmed > 0 ? HomeLinkLook::Unconfirmed
+                                              : HomeLinkLook::Confirmed;
+        char tip[64] = "";
+        if (look == HomeLinkLook::Unconfirmed)
+            std::snprintf(tip, sizeof tip, ::tr("%d个值尚未确认"), unconfirmed);
+        setToolTip(QString::fromUtf8(tip));
+        if (look == look_ && !first_) return;
+        first_ = false;
+        look_ = look;
+        pix_ = res_pixmap_tinted(
+            res_path(online ? "res/common/img_online.png" : "res/common/img_offline.png"), color(), 255);
         setFixedSize(pix_.isNull() ? QSize(40, 40) : pix_.size());
         update();
     }
     bool online() const { return online_; }
+    HomeLinkLook look() const { return look_; }
+    QColor color() const {
+        switch (look_) {
+        case HomeLinkLook::Unconfirmed:
+            return palette_main(PALETTE_AMBER);
+        case HomeLinkLook::Confirmed:
+            return color565(0x57EF);
+        default:
+            return color565(0xF800);
+        }
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -119,12 +145,14 @@ protected:
         }
         // Without the image: a dot in the state's colour.
         p.setPen(Qt::NoPen);
-        p.setBrush(color565(online_ ? 0x57EF : 0xF800));
+        p.setBrush(color());
         p.drawEllipse(rect().adjusted(8, 8, -8, -8));
     }
 
 private:
     bool online_ = false;
+    HomeLinkLook look_ = HomeLinkLook::Offline;
+    bool first_ = true;
     QPixmap pix_;
 };
 
@@ -291,13 +319,18 @@ void home_create(PageObj* page, uint16_t) {
     ui_flex(link_box, UiFlow::Row, UiAlign::Center, UiAlign::Center, UiAlign::Center, 0);
     s->link_icon = new LinkIcon(link_box);
     ui_flex_add(s->link_icon);
+    // Tapping it shows the link's health; the device list is one button further, on the panel.
     QObject::connect(s->link_icon, &QAbstractButton::clicked, s->link_icon, [] {
         open_overview_none();
-        if (g_actions.open_connection_dialog)
-            g_actions.open_connection_dialog();
+        if (link_health_panel_visible())
+            link_health_panel_close();
         else
-            devlist_open();
+            link_health_panel_open();
     });
+    auto* link_timer = new QTimer(s->link_icon);
+    link_timer->setInterval(LINK_REFRESH_MS);
+    QObject::connect(link_timer, &QTimer::timeout, s->link_icon, [] { home_link_refresh(); });
+    link_timer->start();
 
     std::vector<QWidget*> members{s->home_button};
     for (auto* b : s->layer_buttons) members.push_back(b);
@@ -371,12 +404,23 @@ PAGE_REGISTER(home_page_info);
 } // namespace
 
 void home_show_link_state(bool online) {
-    if (HomeState* s = home_state()) s->link_icon->set_online(online);
+    if (HomeState* s = home_state())
+        s->link_icon->set_state(online, dc_unconfirmed_count() + dc_unconfirmed_names());
 }
 
 bool home_link_online() {
     HomeState* s = home_state();
     return s && s->link_icon->online();
+}
+
+void home_link_refresh() {
+    if (HomeState* s = home_state())
+        s->link_icon->set_state(s->link_icon->online(), dc_unconfirmed_count() + dc_unconfirmed_names());
+}
+
+HomeLinkLook home_link_look() {
+    HomeState* s = home_state();
+    return s ? s->link_icon->look() : HomeLinkLook::Offline;
 }
 
 PageHost* home_host() {

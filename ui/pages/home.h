@@ -25,9 +25,15 @@ PageObj* main_page_build(QWidget* screen);
 // The host the root page owns.
 PageHost* main_page_host();
 
-// Online: green online image; offline: red offline image. Nothing before home exists.
+// Online: the online image, amber while the mixer has not confirmed every value yet (their number
+// in the tooltip), green once it has; offline: red offline image. Nothing before home exists.
+// Tapping the indicator opens the link health panel (ui/pages/link_health.h).
 void home_show_link_state(bool online);
 bool home_link_online(); // what the indicator shows (tests)
+enum class HomeLinkLook { Offline, Unconfirmed, Confirmed };
+HomeLinkLook home_link_look();
+// Looks at the unconfirmed count again (the indicator's timer does, every 250 ms).
+void home_link_refresh();
 
 // The home page's parts (tests, hardware panel): working-page host, layer buttons, mini bars.
 PageHost* home_host();

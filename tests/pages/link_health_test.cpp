@@ -1,0 +1,99 @@
+// The link indicator and the link health panel against a simulator that loses a fifth of the
+// datagrams each way: red before the link is up, amber with the count while values are still
+// unconfirmed, green once the mixer has confirmed them all; the panel's figures are the link's.
+#include "tests/pages/page_rig.h"
+
+#include "app/model/lang.h"
+#include "app/protocol/link_state.h"
+#include "app/protocol/link_stats.h"
+#include "app/protocol/text_cmd.h"
+#include "ui/pages/link_health.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+
+namespace {
+
+constexpr uint32_t SYNC_MS = 60000;
+
+QString tr_q(const char* text) {
+    return QString::fromUtf8(tr(text));
+}
+
+TEST(LinkHealthPage, IndicatorStatesAndPanelFiguresOnALossyLink) {
+    SimServerConfig cfg = rig_sim_config();
+    cfg.seed = 31;
+    PageRig rig(cfg);
+    ASSERT_TRUE(rig.started);
+    rig.scramble_sim(31);
+    SimFaults loss;
+    loss.loss_in = loss.loss_out = 0.2;
+    rig.sim.set_faults(loss);
+
+    // Offline: red, and the panel says so.
+    auto* indicator = static_cast<QAbstractButton*>(home_link_button());
+    EXPECT_EQ(home_link_look(), HomeLinkLook::Offline);
+    indicator->click();
+    ASSERT_TRUE(link_health_panel_visible());
+    EXPECT_EQ(link_health_panel_state(), tr_q("未连接"));
+    EXPECT_EQ(link_health_panel_value(HealthRow::LastFrame), "-");
+    EXPECT_EQ(link_health_panel_value(HealthRow::Address), "127.0.0.1");
+
+    // The first answers bring the link up; housekeeping tells the screen.
+    dc_request_all();
+    ASSERT_TRUE(rig.pump_until([] { return link_alive; }, SYNC_MS));
+    housekeeping_tick();
+    EXPECT_TRUE(home_link_online());
+    ASSERT_TRUE(rig.pump_until([] { return dc_unconfirmed_count() < 3000; }, SYNC_MS));
+    home_link_refresh();
+    EXPECT_EQ(home_link_look(), HomeLinkLook::Unconfirmed);
+    EXPECT_TRUE(home_link_button()->toolTip().contains(
+        QString::number(dc_unconfirmed_count() + dc_unconfirmed_names())));
+    link_health_panel_refresh();
+    EXPECT_EQ(link_health_panel_state(), tr_q("已连接"));
+    EXPECT_GT(link_health_panel_value(HealthRow::Unconfirmed).toInt(), 0);
+
+    // Every value confirmed despite the loss: green, and the panel counts what it took.
+    ASSERT_TRUE(rig.pump_until([&] { return rig.synced(); }, SYNC_MS))
+        << dc_unconfirmed_count() << " values still unconfirmed";
+    ASSERT_TRUE(rig.pump_until([] { return !text_device_name().empty(); }, SYNC_MS));
+    home_link_refresh();
+    EXPECT_EQ(home_link_look(), HomeLinkLook::Confirmed);
+    EXPECT_TRUE(home_link_button()->toolTip().isEmpty());
+    ConsoleSimRig::Compare c = rig.compare_values();
+    EXPECT_EQ(c.wrong + c.stale, 0);
+
+    link_health_panel_refresh();
+    LinkHealth h = link_health(tick_ms());
+    EXPECT_EQ(link_health_panel_value(HealthRow::Name),
+              QString::fromStdString(rig.sim.with_mixer([](SimMixer& m) { return m.identity().name; })));
+    EXPECT_EQ(link_health_panel_value(HealthRow::Unconfirmed), "0");
+    EXPECT_GT(link_health_panel_value(HealthRow::Retries).toULongLong(), 0u) << "a fifth of the answers lost";
+    EXPECT_EQ(link_health_panel_value(HealthRow::Retries), QString::number(h.retries));
+    EXPECT_EQ(link_health_panel_value(HealthRow::CrcErrors), "0") << "loss damages nothing";
+    EXPECT_EQ(link_health_panel_value(HealthRow::FramingErrors), "0");
+    EXPECT_TRUE(h.rtt_known);
+    EXPECT_NE(link_health_panel_value(HealthRow::RoundTrip), "-");
+    EXPECT_TRUE(h.sent_per_s > 0 && h.received_per_s > 0);
+
+    // The mixer falls silent: the time since the last frame grows; the link drops to red.
+    SimFaults silent;
+    silent.silent = true;
+    rig.sim.set_faults(silent);
+    rig.pump(2000);
+    link_health_panel_refresh();
+    EXPECT_GE(link_health(tick_ms()).since_last_frame_ms, 1500u);
+    EXPECT_NE(link_health_panel_value(HealthRow::LastFrame), "-");
+    ui_hooks().link_state(false);
+    EXPECT_EQ(home_link_look(), HomeLinkLook::Offline);
+    link_alive = false;
+    link_health_panel_refresh();
+    EXPECT_EQ(link_health_panel_state(), tr_q("未连接"));
+
+    // Tapping the indicator again closes the panel.
+    indicator->click();
+    EXPECT_FALSE(link_health_panel_visible());
+}
+
+} // namespace
