@@ -147,9 +147,11 @@ void open_check() {
 void screenshot_check() {
     if (g_options.screenshot.empty() || g_screenshot_done || !values_ready()) return;
     if (!g_options.open.empty()) {
-        // The opened page's own reads answered and the link shown as up (in demo nothing is read
-        // and nothing is linked), then a moment to draw.
-        if (g_open_pending || (!g_options.demo && (dc_read_any() || !home_link_online()))) return;
+        // The opened page's own reads (values and names) answered and the link shown as up (in demo nothing
+        // is read and nothing is linked), then a moment to draw.
+        if (g_open_pending ||
+            (!g_options.demo && (dc_read_any() || dc_name_reads_any() || !home_link_online())))
+            return;
         g_screenshot_done = true;
         QTimer::singleShot(300, [] { app_screenshot(host_window(), g_options.screenshot); });
         return;
