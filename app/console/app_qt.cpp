@@ -18,6 +18,7 @@
 #include "app/protocol/text_cmd.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
+#include "app/protocol/wifi_list.h"
 #include "platform/posix/host_services.h"
 #include "platform/qt/debug_dialog.h"
 #include "platform/qt/window.h"
@@ -30,6 +31,7 @@
 #include "ui/pages/headphone_popup.h"
 #include "ui/pages/home.h"
 #include "ui/pages/layer.h"
+#include "ui/pages/network.h"
 #include "ui/pages/rename_panel.h"
 #include "ui/pages/set_scene.h"
 #include "ui/pages/set_sys.h"
@@ -195,6 +197,11 @@ void app_install_ui_hooks() {
     h.layer_page_next_bank = layer_page_next_bank;
     h.player_is_current = player_is_current;
     h.touch_block = touch_block;
+    h.network_page_apply_key = network_page_apply_key;
+    h.network_saved_notice = network_saved_notice;
+    h.wifi_list = [](const uint8_t* data, size_t size, int count) {
+        network_page_set_wifi_list(wifi_list_parse(data, size, count));
+    };
     set_scene_install_hooks();
     set_sys_install_hooks();
     h.page_open = [](int id) {
