@@ -7,7 +7,10 @@
 #include "app/protocol/link_state.h"
 #include "app/protocol/link_stats.h"
 #include "app/protocol/text_cmd.h"
+#include "ui/pages/layer.h"
 #include "ui/pages/link_health.h"
+#include "ui/widgets/channel_strip.h"
+#include "ui/widgets/fader.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +97,45 @@ TEST(LinkHealthPage, IndicatorStatesAndPanelFiguresOnALossyLink) {
     // Tapping the indicator again closes the panel.
     indicator->click();
     EXPECT_FALSE(link_health_panel_visible());
+}
+
+// Mean brightness of the knob the fader draws.
+int knob_brightness(Fader* f) {
+    QImage im = f->grab().toImage();
+    QRect k = f->knobRect().intersected(im.rect());
+    long sum = 0, n = 0;
+    for (int y = k.top(); y <= k.bottom(); ++y)
+        for (int x = k.left(); x <= k.right(); ++x, ++n) sum += qGray(im.pixel(x, y));
+    return n ? int(sum / n) : -1;
+}
+
+TEST(LinkHealthPage, LayerFadersLookFaintUntilTheMixerConfirmsTheirValue) {
+    PageRig rig;
+    ASSERT_TRUE(rig.started);
+    rig.sim.with_mixer([](SimMixer& m) { m.set_param_quiet(param_id(STRIP_INPUT, 0, FIELD_FADER), 1200); });
+    select_layer(0);
+    rig.pump();
+    ChannelStrip* strip = layer_page_strip(strip_number(STRIP_INPUT, 0));
+    ASSERT_NE(strip, nullptr);
+    Fader* f = strip->fader();
+    EXPECT_TRUE(f->unconfirmed()) << "nothing is the mixer's word before the first read";
+    const int faint = knob_brightness(f);
+
+    dc_request_all();
+    ASSERT_TRUE(rig.pump_until([&] { return rig.synced(); }, SYNC_MS));
+    rig.pump(100);
+    EXPECT_FALSE(f->unconfirmed());
+    EXPECT_GT(knob_brightness(f), faint + 10);
+
+    // A new full read while the mixer is silent: the value is the mixer's no more.
+    SimFaults silent;
+    silent.silent = true;
+    rig.sim.set_faults(silent);
+    dc_request_params();
+    rig.pump(700);
+    EXPECT_TRUE(f->unconfirmed());
+    rig.sim.set_faults(SimFaults{});
+    EXPECT_TRUE(rig.pump_until([&] { return !f->unconfirmed(); }, SYNC_MS));
 }
 
 } // namespace

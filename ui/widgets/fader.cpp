@@ -18,8 +18,12 @@ const float FADER_LAW[FADER_LAW_POINTS] = {
 };
 
 namespace {
+
+// How faint an unconfirmed value's fill and knob are drawn.
+constexpr qreal UNCONFIRMED_OPACITY = 0.35;
+
 constexpr int LAST = FADER_LAW_POINTS - 1;
-}
+} // namespace
 
 int fader_db_to_permille(double db) {
     if (db <= FADER_LAW[0]) return 0;
@@ -259,6 +263,12 @@ void Fader::paintScale(QPainter& p) const {
     }
 }
 
+void Fader::setUnconfirmed(bool on) {
+    if (on == unconfirmed_) return;
+    unconfirmed_ = on;
+    update();
+}
+
 void Fader::paintEvent(QPaintEvent*) {
     faderGeometry();
     const qreal dpr = devicePixelRatioF();
@@ -271,6 +281,7 @@ void Fader::paintEvent(QPaintEvent*) {
     }
     QPainter p(this);
     p.drawPixmap(0, 0, scale_);
+    if (unconfirmed_) p.setOpacity(UNCONFIRMED_OPACITY);
     const QRect& t = geo_.track;
     const int ky = fader_permille_to_y(fader_db_to_permille(value_db_), geo_.travel_top, geo_.travel_bottom);
     if (draw_fill_ && ky < t.bottom()) {

@@ -68,6 +68,9 @@ public:
     const FaderGeometry& faderGeometry() const;
     QRect knobRect() const; // inclusive hit area of the knob at the current value
     bool dragging() const { return dragging_; }
+    // A value the mixer has not confirmed yet: fill and knob drawn faint.
+    void setUnconfirmed(bool on);
+    bool unconfirmed() const { return unconfirmed_; }
 
     // Direct settings used by pages (the brief page: tick_len 6, tick_gap 6, tick colour 0xFFFF).
     void setTickLen(int v);
@@ -111,6 +114,7 @@ private:
     int track_w_ = 4, tick_len_ = 10, tick_gap_ = -1, label_gap_ = 4, padding_ = 16;
     bool show_labels_ = true, draw_track_ = true, draw_fill_ = true, background_ = true;
     bool dragging_ = false;
+    bool unconfirmed_ = false;
     QPoint last_point_;
     ScrollSuspend scroll_suspend_;
     float value_db_ = 0.0f;

@@ -4,6 +4,7 @@
 #include "app/model/param_format.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/dc_confirm.h"
 #include "app/protocol/groups.h"
 #include "app/protocol/panel.h"
 #include "app/protocol/param_live.h"
@@ -14,7 +15,12 @@
 #include "ui/widgets/param_tile.h"
 #include "ui/widgets/tag_button.h"
 
+#include <QCoreApplication>
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <vector>
 
 namespace {
 
@@ -29,6 +35,32 @@ int pan_value(uint16_t v) {
     return static_cast<int>(nearest_int(raw_to_display(UNIT_PAN, v)));
 }
 
+// Bound faders look faint while the mixer has not confirmed their value. A value arriving redraws
+// its fader at once; this timer also catches a new full read making values unconfirmed again.
+constexpr int CONFIRM_LOOK_MS = 500;
+
+struct ConfirmWatch {
+    QPointer<Fader> fader;
+    ParamId id;
+};
+std::vector<ConfirmWatch> g_watches;
+
+void confirm_look_pass() {
+    std::erase_if(g_watches, [](const ConfirmWatch& w) { return w.fader.isNull(); });
+    for (const ConfirmWatch& w : g_watches) w.fader->setUnconfirmed(!dc_confirmed(w.id));
+}
+
+void confirm_watch(Fader* f, ParamId id) {
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setInterval(CONFIRM_LOOK_MS);
+        QObject::connect(timer, &QTimer::timeout, timer, confirm_look_pass);
+        timer->start();
+    }
+    g_watches.push_back({f, id});
+}
+
 } // namespace
 
 uint16_t fader_write_value(uint16_t stored, float db) {
@@ -36,9 +68,11 @@ uint16_t fader_write_value(uint16_t stored, float db) {
 }
 
 void bind_fader(ParamBinder& b, Fader* f, ParamId id) {
-    b.bind(id, [f](uint16_t v) {
+    b.bind(id, [f, id](uint16_t v) {
         if (!f->dragging()) f->setDb(level_db(v));
+        f->setUnconfirmed(!dc_confirmed(id));
     });
+    confirm_watch(f, id);
     QObject::connect(f, &Fader::valueChanged, f,
                      [&b, id](float db) { b.write(id, fader_write_value(dc_get(id), db)); });
 }
@@ -70,9 +104,11 @@ void bind_strip(ParamBinder& b, ChannelStrip* s, int kind, int index, std::funct
     const ParamId level = param_id(kind, index, FIELD_FADER);
     const ParamId on = param_id(kind, index, FIELD_ON);
     const ParamId cue = param_id(kind, index, FIELD_CUE);
-    b.bind(level, [s](uint16_t v) {
+    b.bind(level, [s, level](uint16_t v) {
         if (!s->fader()->dragging()) s->setLevel(level_db(v));
+        s->fader()->setUnconfirmed(!dc_confirmed(level));
     });
+    confirm_watch(s->fader(), level);
     b.bind(on, [s, kind](uint16_t v) { s->setMute(strip_muted(kind, v)); });
     // The cue shown is the strip's own: the main buses and a stereo pair's right side read their
     // own field of a cue pair, which cue_active knows.
