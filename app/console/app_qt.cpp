@@ -18,6 +18,7 @@
 #include "app/protocol/text_cmd.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
+#include "app/protocol/wifi_list.h"
 #include "platform/posix/host_services.h"
 #include "platform/qt/debug_dialog.h"
 #include "platform/qt/window.h"
@@ -30,6 +31,7 @@
 #include "ui/pages/headphone_popup.h"
 #include "ui/pages/home.h"
 #include "ui/pages/layer.h"
+#include "ui/pages/network.h"
 #include "ui/pages/rename_panel.h"
 #include "ui/pages/set_scene.h"
 #include "ui/pages/set_sys.h"
@@ -146,9 +148,11 @@ void open_check() {
 void screenshot_check() {
     if (g_options.screenshot.empty() || g_screenshot_done || !values_ready()) return;
     if (!g_options.open.empty()) {
-        // The opened page's own reads answered and the link shown as up (in demo nothing is read
-        // and nothing is linked), then a moment to draw.
-        if (g_open_pending || (!g_options.demo && (dc_read_any() || !home_link_online()))) return;
+        // The opened page's own reads (values and names) answered and the link shown as up (in demo nothing
+        // is read and nothing is linked), then a moment to draw.
+        if (g_open_pending ||
+            (!g_options.demo && (dc_read_any() || dc_name_reads_any() || !home_link_online())))
+            return;
         g_screenshot_done = true;
         QTimer::singleShot(300, [] { app_screenshot(host_window(), g_options.screenshot); });
         return;
@@ -193,6 +197,11 @@ void app_install_ui_hooks() {
     h.layer_page_next_bank = layer_page_next_bank;
     h.player_is_current = player_is_current;
     h.touch_block = touch_block;
+    h.network_page_apply_key = network_page_apply_key;
+    h.network_saved_notice = network_saved_notice;
+    h.wifi_list = [](const uint8_t* data, size_t size, int count) {
+        network_page_set_wifi_list(wifi_list_parse(data, size, count));
+    };
     set_scene_install_hooks();
     set_sys_install_hooks();
     h.page_open = [](int id) {

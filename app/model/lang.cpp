@@ -233,6 +233,18 @@ const Phrase LANG_EN_PHRASES[] = {
     {"距上一帧:", "Since the last frame:"},
     {"%.1f 秒", "%.1f s"},
     {"设备列表", "DEVICES"},
+    // Ours: what a copy did, and why network settings were not sent or not saved.
+    {"复制未完成: 调音台未确认 %1 个参数", "Copy incomplete: the mixer did not confirm %1 values"},
+    {"%1 经立体声链接一并改变", "%1 changed too (stereo link)"},
+    {"%1 与源通道链接, 未复制", "%1 is linked with the source: not copied"},
+    {"IP地址无效!", "Invalid IP address!"},
+    {"子网掩码无效!", "Invalid subnet mask!"},
+    {"默认网关无效或不在子网内!", "Gateway invalid or outside the subnet!"},
+    {"密码最多63个字符!", "Password must be at most 63 characters!"},
+    {"调音台未保存: %1", "Not saved by the mixer: %1"},
+    {"调音台未应答, 设置可能未保存!", "The mixer did not answer: settings may not be saved!"},
+    {"%1 含有换行, 未发送!", "%1 holds a line break: not sent!"},
+    {"设置太长, 未发送!", "Settings too long: not sent!"},
     {nullptr, nullptr},
 };
 

@@ -124,6 +124,7 @@ void dc_check_completion();
 // --- queue state (dispatcher decisions, tests) ---
 bool dc_send_any();
 bool dc_read_any();
+bool dc_name_reads_any(); // a mode or strip name asked for and not yet answered
 bool dc_send_pending(ParamId id);
 bool dc_read_pending(ParamId id);
 // The id's last write went out on every try without an acknowledgement (until it is written
@@ -134,8 +135,8 @@ RetryState dc_read_state(ParamId id);
 bool dc_meters_excluded(); // no_spectrum_sync, screen lock or a pending scene call
 
 // --- name stores ---
-// Names are stored cut to 31 bytes on a whole UTF-8 character, so a stored name is always a terminated text. The set forms
-// arm the name for sending; out-of-range numbers are ignored.
+// Names are stored cut to 31 bytes on a whole UTF-8 character, so a stored name is always a terminated text.
+// The set forms arm the name for sending; out-of-range numbers are ignored.
 const char* mode_name_get(int n); // n 1..16; "" otherwise
 void mode_name_set(int n, const char* text);
 const char* strip_name_get(int n); // n 0..63; "" otherwise

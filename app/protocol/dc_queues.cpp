@@ -383,6 +383,9 @@ bool dc_send_any() {
 bool dc_read_any() {
     return dc_state.read.any;
 }
+bool dc_name_reads_any() {
+    return dc_state.mode_get.any || dc_state.strip_get.any;
+}
 bool dc_send_pending(ParamId id) {
     return valid(id) && bit_test(dc_state.send, id);
 }

@@ -23,9 +23,9 @@ int remove_before(QString& s, int pos) {
 // stays as it is.
 class ByteLimit : public QValidator {
 public:
-    using QValidator::QValidator;
+    explicit ByteLimit(HostEdit* edit) : QValidator(edit), edit_(edit) {}
     State validate(QString& s, int& pos) const override {
-        while (s.toUtf8().size() > HostEdit::MAX_BYTES) {
+        while (s.toUtf8().size() > edit_->maxBytes()) {
             if (pos > 0)
                 pos -= remove_before(s, pos);
             else
@@ -33,6 +33,9 @@ public:
         }
         return Acceptable;
     }
+
+private:
+    HostEdit* edit_;
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 // The native single-line edit box the text entry lays over the object being edited.
-// Enter commits, Escape cancels, no context menu. The text never grows past 31 bytes of UTF-8
-// (what a name or value holds on the mixer), cut on whole characters for typing, pasting and
-// input methods alike.
+// Enter commits, Escape cancels, no context menu. The text never grows past its byte limit of
+// UTF-8 (31 unless told: what a name holds on the mixer), cut on whole characters for typing,
+// pasting and input methods alike.
 #pragma once
 
 #include <QLineEdit>
@@ -16,10 +16,17 @@ public:
     std::function<void()> on_commit;
     std::function<void()> on_cancel;
     static constexpr int MAX_BYTES = 31;
+    // The limit until the next change; LONG_BYTES is the most the text entry hands over.
+    static constexpr int LONG_BYTES = 255;
+    void setMaxBytes(int n) { max_bytes_ = n; }
+    int maxBytes() const { return max_bytes_; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    int max_bytes_ = MAX_BYTES;
 };
 
 // Created on first use as a hidden child of `window` (the screen).

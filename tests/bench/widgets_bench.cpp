@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/app_core.h"
+#include "app/console/app_qt.h"
 #include "app/model/strips.h"
 #include "app/protocol/panel.h"
 #include "ui/framework/page.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
     // view is drawn again, as the window would draw it.
     {
         core_reset();
+        app_install_ui_hooks(); // the layer keys reach the pages as in the console
         page_register(nullptr);
         QWidget screen;
         screen.resize(1280, 800);

@@ -390,7 +390,9 @@ TEST_F(DcQueueTest, ModeNames) {
 
 // Against a mixer that answers every mode-name request except the one for mode 9.
 TEST_F(DcQueueTest, NameGetsGoOutOneFramePerPass) {
+    EXPECT_FALSE(dc_name_reads_any());
     dc_request_mode_names();
+    EXPECT_TRUE(dc_name_reads_any());
     std::vector<int> modes;
     for (int pass = 1; pass <= 40; ++pass) {
         sent.clear();
@@ -405,6 +407,9 @@ TEST_F(DcQueueTest, NameGetsGoOutOneFramePerPass) {
     // and the modes behind it wait one pass.
     std::vector<int> want = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 9, 15, 16, 9, 9};
     EXPECT_EQ(modes, want);
+    dc_mode_name_received(9, "m", 1);
+    dc_mode_name_get_pass();
+    EXPECT_FALSE(dc_name_reads_any()) << "every name answered";
 }
 
 TEST_F(DcQueueTest, StripNames) {

@@ -135,3 +135,27 @@ TEST_F(ChoicePopupTest, ASlideFromAButtonOntoTheBackdropDoesNotClose) {
 }
 
 } // namespace
+
+namespace {
+
+// A longer list (the copy page's 26 input sources, seven to a row).
+TEST_F(ChoicePopupTest, OtherCountsAndRowLengths) {
+    auto* list = new ChoicePopup(screen, 26, 7);
+    ASSERT_EQ(list->count(), 26);
+    list->open(25);
+    QApplication::processEvents();
+    EXPECT_TRUE(list->button(25)->isChecked());
+    EXPECT_EQ(list->button(26), nullptr);
+    EXPECT_EQ(list->button(7)->x(), list->button(0)->x()) << "the eighth starts the second row";
+    EXPECT_GT(list->button(7)->y(), list->button(0)->y());
+    EXPECT_EQ(list->button(21)->y(), list->button(25)->y());
+    list->setSelected(26);
+    EXPECT_EQ(list->selected(), -1) << "past the end chooses nothing";
+    std::vector<int> chosen;
+    QObject::connect(list, &ChoicePopup::chosen, [&](int i) { chosen.push_back(i); });
+    tap(list->button(20));
+    tap(list->okButton());
+    EXPECT_EQ(chosen, std::vector<int>{20});
+}
+
+} // namespace

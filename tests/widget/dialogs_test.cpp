@@ -300,6 +300,19 @@ TEST_F(TextEntry, SecretShowsDotsAndLeavesNothingBehind) {
     }
 }
 
+TEST_F(TextEntry, LongEntriesTakeAWifiKeyNamesStayShort) {
+    const QString key63(63, QLatin1Char('k'));
+    open(TEXT_ENTRY_LONG | TEXT_ENTRY_SECRET, "");
+    edit()->insert(key63);
+    key(Qt::Key_Return);
+    EXPECT_EQ(got.text, key63.toStdString()) << "a WPA key of 63 characters";
+    // The next ordinary entry is a name again: 31 bytes at most.
+    open(0, "");
+    edit()->insert(key63);
+    EXPECT_EQ(edit()->text().size(), 31);
+    text_entry_cancel();
+}
+
 TEST_F(TextEntry, CancelForClosesOnlyTheRequestersOwnEntry) {
     int mine = 0, other = 0;
     text_entry_open([](QWidget*, uint16_t, uint8_t, void*, const char*) {}, nullptr, field, 0, 0, &other,

@@ -160,8 +160,10 @@ void text_entry_open(TextEntryDoneCb done_cb, const QRect* area, QWidget* target
         r = *area;
     else if (target)
         r = QRect(target->mapTo(screen, QPoint(0, 0)), target->size());
-    if (HostEdit* edit = host_edit())
+    if (HostEdit* edit = host_edit()) {
         edit->setEchoMode(flags & TEXT_ENTRY_SECRET ? QLineEdit::Password : QLineEdit::Normal);
+        edit->setMaxBytes(flags & TEXT_ENTRY_LONG ? HostEdit::LONG_BYTES : HostEdit::MAX_BYTES);
+    }
     host_edit_show(r.x(), r.y(), r.width(), r.height(), initial_text);
     g.done_cb = std::move(done_cb);
     g.target = target;

@@ -17,6 +17,9 @@ inline constexpr uint16_t TEXT_ENTRY_ALLOW_EMPTY = 0x4000;
 // Bit 13: a secret (password, key): typed characters show as dots, nothing can be copied out, and
 // the typed text is wiped from the edit box and the entry's buffers when the entry closes.
 inline constexpr uint16_t TEXT_ENTRY_SECRET = 0x2000;
+// Bit 12: a long text (a Wi-Fi key: WPA takes up to 63 characters): up to 255 bytes instead of the
+// 31 of a name.
+inline constexpr uint16_t TEXT_ENTRY_LONG = 0x1000;
 
 using TextEntryDoneCb =
     std::function<void(QWidget* target, uint16_t tag, uint8_t kind, void* user, const char* text)>;

@@ -163,6 +163,13 @@ void set_dim(QWidget* obj, int v, bool horizontal) {
 
 } // namespace
 
+void ui_fill_background(QWidget* obj, uint16_t color) {
+    QPalette pal = obj->palette();
+    pal.setColor(QPalette::Window, ui_color(color));
+    obj->setPalette(pal);
+    obj->setAutoFillBackground(true);
+}
+
 void ui_set_size(QWidget* obj, int w, int h) {
     if (w >= 0) set_dim(obj, w, true);
     if (h >= 0) set_dim(obj, h, false);

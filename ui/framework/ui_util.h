@@ -60,6 +60,9 @@ void ui_flex_add(QWidget* child);
 // width / height (pixels, UI_PCT, UI_SIZE_CONTENT); negative: flex-grow weight -w / -h instead.
 void ui_box_style(QWidget* obj, int w, int h, int pad, int bg_opa, uint16_t bg_color, int radius,
                   int border_width);
+// An opaque background for a widget that is no UiBox (a page object): painted by the widget itself,
+// so it does not cascade to the labels inside as ui_box_style's style sheet would.
+void ui_fill_background(QWidget* obj, uint16_t color);
 void ui_set_size(QWidget* obj, int w, int h);
 void ui_set_grow(QWidget* obj, int weight);
 void ui_set_pad(QWidget* obj, int pad);

@@ -29,7 +29,9 @@ Button* make_button(QWidget* parent, int h) {
 
 } // namespace
 
-ChoicePopup::ChoicePopup(QWidget* parent) : QWidget(parent) {
+ChoicePopup::ChoicePopup(QWidget* parent, int count, int columns) : QWidget(parent) {
+    count = count > 0 ? count : COUNT;
+    columns = columns > 0 ? columns : COLUMNS;
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(64, 48, 64, 48);
     col->setSpacing(24);
@@ -39,13 +41,13 @@ ChoicePopup::ChoicePopup(QWidget* parent) : QWidget(parent) {
     auto* g = new QGridLayout(grid_);
     g->setContentsMargins(0, 0, 0, 0);
     g->setSpacing(8);
-    for (int i = 0; i < COUNT; ++i) {
+    for (int i = 0; i < count; ++i) {
         Button* b = make_button(grid_, BUTTON_H);
         b->setText(QString::number(i + 1));
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(b, &Button::clicked, this, [this, i] { setSelected(i); });
-        g->addWidget(b, i / COLUMNS, i % COLUMNS);
-        buttons_[i] = b;
+        g->addWidget(b, i / columns, i % columns);
+        buttons_.push_back(b);
     }
     // Taps between the buttons belong to the grid, not to the backdrop.
     grid_->setAttribute(Qt::WA_NoMousePropagation);
@@ -80,20 +82,20 @@ void ChoicePopup::retranslate() {
 }
 
 void ChoicePopup::setText(int i, const QString& t) {
-    if (i >= 0 && i < COUNT) buttons_[i]->setText(t);
+    if (i >= 0 && i < count()) buttons_[size_t(i)]->setText(t);
 }
 
 QString ChoicePopup::text(int i) const {
-    return i >= 0 && i < COUNT ? buttons_[i]->text() : QString();
+    return i >= 0 && i < count() ? buttons_[size_t(i)]->text() : QString();
 }
 
 Button* ChoicePopup::button(int i) const {
-    return i >= 0 && i < COUNT ? buttons_[i] : nullptr;
+    return i >= 0 && i < count() ? buttons_[size_t(i)] : nullptr;
 }
 
 void ChoicePopup::setSelected(int i) {
-    selected_ = i >= 0 && i < COUNT ? i : -1;
-    for (int k = 0; k < COUNT; ++k) buttons_[k]->setChecked(k == selected_);
+    selected_ = i >= 0 && i < count() ? i : -1;
+    for (int k = 0; k < count(); ++k) buttons_[size_t(k)]->setChecked(k == selected_);
 }
 
 void ChoicePopup::open(int preselect) {

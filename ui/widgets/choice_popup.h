@@ -1,10 +1,13 @@
-// A full-screen chooser of one among sixteen: a 4 x 4 grid of buttons with "取消" and "确认"
-// below it. At most one button is chosen. "确认" with a choice reports it; "确认" without one,
-// "取消" and a tap on the backdrop beside the grid close the chooser and report nothing.
+// A full-screen chooser of one among a few (sixteen unless told): a grid of buttons, four to a row
+// unless told, with "取消" and "确认" below it. At most one button is chosen. "确认" with a choice reports
+// it; "确认" without one, "取消" and a tap on the backdrop beside the grid close the chooser and report
+// nothing.
 #pragma once
 
 #include <QStringList>
 #include <QWidget>
+
+#include <vector>
 
 class Button;
 
@@ -15,11 +18,12 @@ public:
     static constexpr int COLUMNS = 4;
 
     // Covers its parent and follows its size; hidden until open().
-    explicit ChoicePopup(QWidget* parent);
+    explicit ChoicePopup(QWidget* parent, int count = COUNT, int columns = COLUMNS);
+    int count() const { return int(buttons_.size()); }
 
-    void setText(int i, const QString& t); // i outside 0..15 is ignored
+    void setText(int i, const QString& t); // i outside 0..count-1 is ignored
     QString text(int i) const;
-    // -1 (or anything outside 0..15) chooses nothing.
+    // -1 (or anything outside 0..count-1) chooses nothing.
     void setSelected(int i);
     int selected() const { return selected_; }
     // Shows the chooser above its siblings with `preselect` chosen (-1: none).
@@ -48,7 +52,7 @@ private:
     void dismiss();
 
     QWidget* grid_;
-    Button* buttons_[COUNT] = {};
+    std::vector<Button*> buttons_;
     Button* ok_;
     Button* cancel_;
     int selected_ = -1;

@@ -6,7 +6,9 @@
 
 EntryField::EntryField(QWidget* parent, bool secret) : QLabel(parent), secret_(secret) {
     setTextFormat(Qt::PlainText);
-    setStyleSheet("QLabel { background: white; color: #202020; border-radius: 6px; padding: 4px; }");
+    // Grey (0x8410) while disabled: the network page's address fields under DHCP.
+    setStyleSheet("QLabel { background: white; color: #202020; border-radius: 6px; padding: 4px; }"
+                  "QLabel:disabled { background: #848284; }");
     setMinimumHeight(36);
 }
 

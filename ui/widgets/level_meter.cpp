@@ -1,5 +1,6 @@
 #include "ui/widgets/level_meter.h"
 
+#include <QHash>
 #include <QPainter>
 #include <algorithm>
 
@@ -57,17 +58,14 @@ void LevelMeter::resizeEvent(QResizeEvent*) {
     rebuildImages();
 }
 
-void LevelMeter::rebuildImages() {
-    if (built_size_ == size()) return;
-    built_size_ = size();
-    unlit_ = QImage();
-    lit_ = QImage();
-    const int W = width(), H = height();
-    if (W <= 0 || H <= 0) return;
-    const MeterZones z = level_meter_zones(H, min_, max_, yellow_from_, red_from_);
-    if (!z.valid) return;
-    // Rendered at the screen's pixel density so the bands stay crisp at 2x.
-    const qreal dpr = devicePixelRatioF();
+// The two looks of a meter of one size and range. Every strip of a page has meters of the same
+// size, so the looks are rendered once per (size, density, range) for the run and shared.
+namespace {
+std::pair<QImage, QImage> meter_looks(int W, int H, qreal dpr, int min, int max, int yellow_from,
+                                      int red_from) {
+    const MeterZones z = level_meter_zones(H, min, max, yellow_from, red_from);
+    if (!z.valid) return {};
+    std::pair<QImage, QImage> looks; // unlit, lit
     for (int lit = 0; lit < 2; ++lit) {
         // Kept in the backing store's own format so that the draw-time copies are plain blits
         // (a 16-bit image would be converted on every copy).
@@ -93,8 +91,36 @@ void LevelMeter::rebuildImages() {
         g2.setColorAt(1, green);
         p.fillRect(QRect(0, b2_top, W, b2_bottom - b2_top + 1), g2);
         p.end();
-        (lit ? lit_ : unlit_) = img;
+        (lit ? looks.second : looks.first) = img;
     }
+    return looks;
+}
+} // namespace
+
+void LevelMeter::rebuildImages() {
+    if (built_size_ == size()) return;
+    built_size_ = size();
+    unlit_ = QImage();
+    lit_ = QImage();
+    const int W = width(), H = height();
+    if (W <= 0 || H <= 0) return;
+    // Rendered at the screen's pixel density so the bands stay crisp at 2x.
+    const qreal dpr = devicePixelRatioF();
+    static QHash<QString, std::pair<QImage, QImage>> cache;
+    const QString key = QStringLiteral("%1x%2@%3:%4..%5/%6/%7")
+                            .arg(W)
+                            .arg(H)
+                            .arg(dpr)
+                            .arg(min_)
+                            .arg(max_)
+                            .arg(yellow_from_)
+                            .arg(red_from_);
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, meter_looks(W, H, dpr, min_, max_, yellow_from_, red_from_));
+    if (it->first.isNull()) return;
+    unlit_ = it->first;
+    lit_ = it->second;
     ++image_builds_;
 }
 

@@ -1,6 +1,7 @@
 // A thin vertical level bar lit from the bottom in green, yellow and red zones with soft
-// transitions. Both looks are rendered once per size into cached images; a value change costs
-// one update and two image copies. No peak hold or decay: it shows the last value set.
+// transitions. Both looks are rendered once per size and range into images that all meters of that
+// size share; a value change costs one update and two image copies. No peak hold or decay: it shows
+// the last value set.
 #pragma once
 
 #include <QImage>
@@ -32,7 +33,7 @@ public:
     int redFrom() const { return red_from_; }
     const QImage& unlitImage() const { return unlit_; }
     const QImage& litImage() const { return lit_; }
-    int imageBuilds() const { return image_builds_; } // how often the images were rendered
+    int imageBuilds() const { return image_builds_; } // how often it took images for a new size
     QSize sizeHint() const override { return {8, 100}; }
 
 protected:
