@@ -99,9 +99,10 @@ TEST_F(RenamePanel, LongChineseNameArrivesAsWholeCharacters) {
     open_panel(4);
     const int strip = strip_number(STRIP_INPUT, 4);
     const std::string twelve = "一二三四五六七八九十壹贰";
+    const std::string before = sim_name(strip);
     type_name(twelve);
     tap(rename_panel_button(true));
-    ASSERT_TRUE(rig->pump_until([&] { return !sim_name(strip).empty(); }, WAIT_MS));
+    ASSERT_TRUE(rig->pump_until([&] { return sim_name(strip) != before; }, WAIT_MS));
     const std::string got = sim_name(strip);
     EXPECT_EQ(got, twelve.substr(0, 30));
     EXPECT_EQ(utf8_fit(got.data(), got.size(), got.size()), got.size()) << "valid to the last byte";
