@@ -251,15 +251,10 @@ void build_tools(InputState* s, QWidget* top) {
 }
 
 void build_graph(InputState* s, QWidget* top) {
-    s->graph = new EqGraph(top);
-    s->graph->setCurveColor(palette_main(PALETTE_RED));
+    s->graph = eq_graph_create_channel(top, BAND_START_HZ);
     ui_set_grow(s->graph, 1);
     ui_set_size(s->graph, -1, UI_PCT(100));
     ui_flex_add(s->graph);
-    s->graph->addHpf(23, 8);
-    s->graph->addLpf(16000, 9);
-    // Flat until the channel's values are drawn over them.
-    for (double hz : BAND_START_HZ) s->graph->addBand(hz, 0, 1);
 }
 
 ParamTile* make_tile(QWidget* parent, const QString& title, const char* value, int field) {

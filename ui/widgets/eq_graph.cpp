@@ -604,3 +604,11 @@ void EqGraph::paintEvent(QPaintEvent*) {
                    txt);
     }
 }
+
+EqGraph* eq_graph_create_channel(QWidget* parent, std::span<const double> band_hz) {
+    auto* g = new EqGraph(parent);
+    g->addHpf(23, 8);
+    g->addLpf(16000, 9);
+    for (double hz : band_hz) g->addBand(hz, 0, 1);
+    return g;
+}

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "ui/widgets/graph_grid.h"
@@ -204,3 +205,7 @@ inline double eq_filter_get_freq(const EqFilter* f) {
 inline double eq_filter_get_gain(const EqFilter* f) {
     return f->gain;
 }
+
+// A channel's EQ graph before its values are drawn: both filters at their ends and the bands flat
+// at the given frequencies (a page shows no gains the mixer did not report).
+EqGraph* eq_graph_create_channel(QWidget* parent, std::span<const double> band_hz);
