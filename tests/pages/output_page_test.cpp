@@ -23,6 +23,7 @@
 #include "ui/widgets/comp_section.h"
 #include "ui/widgets/dyn_graph.h"
 #include "ui/widgets/eq_graph.h"
+#include "ui/widgets/level_meter.h"
 #include "ui/widgets/option_tile.h"
 #include "ui/widgets/param_tile.h"
 #include "ui/widgets/scroll_row.h"
@@ -115,6 +116,23 @@ TEST_F(OutputPage, Bus3ShowsTheMixersValues) {
     }
     EXPECT_EQ(output_page_selected(), nullptr);
     EXPECT_FALSE(output_page_button("link")->isVisible()) << "the aux volume link is the main buses'";
+}
+
+// The bus strip shows the bus's own level beside its picker, on every bus.
+TEST_F(OutputPage, StripMeterFollowsTheBusLevel) {
+    for (const int index : {3, BUS_MAIN_L}) {
+        uint8_t odd = 0;
+        const ParamId word = meter_param_of(STRIP_BUS, index, &odd);
+        const uint16_t full = odd ? 0x7F80 : 0x807F;
+        rig->sim.with_mixer([&](SimMixer& m) { m.pin_meter(word, full); });
+        open_bus(index);
+        ChannelStrip* s = output_page_strip();
+        ASSERT_NE(s->meterWidget(0), nullptr);
+        EXPECT_TRUE(s->meterWidget(0)->isVisible()) << "bus " << index;
+        EXPECT_TRUE(rig->pump_until([&] { return s->meter(0) == 120; }, WAIT_MS)) << "bus " << index;
+        rig->sim.with_mixer([&](SimMixer& m) { m.pin_meter(word, 0x8080); });
+        EXPECT_TRUE(rig->pump_until([&] { return s->meter(0) == 0; }, WAIT_MS)) << "bus " << index;
+    }
 }
 
 // The main buses: the red knob, the link box and the picker marking the linked aux buses, which

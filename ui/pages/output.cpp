@@ -492,6 +492,8 @@ void show_bus_kind(OutputState* s) {
     cs->setMeters(stereo ? 1 : 0);
     cs->setMeterRange(-1, 0, 120);
     cs->setMeter(-1, 0);
+    // The picker takes the meter's place on other strips; the bus page shows both.
+    cs->setMeterVisible(0, true);
     s->meters.clear();
     bind_strip_meters(s->meters, cs, STRIP_BUS, s->index, stereo);
 }
