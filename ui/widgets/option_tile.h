@@ -40,6 +40,8 @@ protected:
     void mousePressEvent(QMouseEvent*) override;
 
 private:
+    int titleHeight() const;
+
     struct Item {
         QString text;
         int value = -1;
@@ -50,6 +52,12 @@ private:
     int selected_ = -1;
     bool checked_ = false;
 };
+
+// Where item i (0..2) lies in a tile of `size` under its title band of `title_h`: three rows
+// across the tile's width while each row still holds a text line of `line_h` with room around it,
+// otherwise three columns side by side (a short, wide tile). The rectangles touch, so every point
+// below the title band hits an item. Empty outside 0..2.
+QRect option_tile_item_rect(QSize size, int title_h, int line_h, int i);
 
 inline OptionTile* option_tile_create(QWidget* parent) {
     return new OptionTile(parent);
