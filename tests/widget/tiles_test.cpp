@@ -80,6 +80,7 @@ TEST_F(TilesTest, ButtonDrawsItsBoxOnAStyledPage) {
     EXPECT_EQ(at(QPoint(50, 4)), color565(0x39E8)) << "the caption leaves the box visible";
     EXPECT_NE(at(under_caption), color565(0x2966));
     EXPECT_EQ(at(QPoint(0, 0)), color565(0x2966)) << "rounded corner";
+    EXPECT_LT(at(QPoint(50, 0)).lightness(), color565(0x2966).lightness()) << "a dark outline";
 
     press(b, QPoint(50, 24));
     EXPECT_EQ(at(corner_in), color565(0xFA08)) << "pressed";

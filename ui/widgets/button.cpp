@@ -6,10 +6,11 @@
 
 #include "ui/widgets/widget_util.h"
 
+// Idle, the border is the graphics library's default border colour (black) at 40 %: a dark
+// outline like the strip's tag buttons, whatever the box colour a page gives.
 Button::Button(QWidget* parent)
-    : QWidget(parent), bg_(color565(0x5AEB)), active_bg_(color565(0x34DF)),
-      border_(palette_main(PALETTE_BLUE)), active_border_(color565(0x061E)) {
-    border_.setAlpha(102);
+    : QWidget(parent), bg_(color565(0x5AEB)), active_bg_(color565(0x34DF)), border_(0, 0, 0, 102),
+      active_border_(color565(0x061E)) {
     resize(80, 40);
 }
 
