@@ -245,6 +245,33 @@ TEST_F(TilesTest, OptionTileItemsFitTheirTexts) {
     }
 }
 
+TEST_F(TilesTest, OptionTileItemTextsFitLineByLine) {
+    OptionTile t;
+    const QFontMetrics fm = t.fontMetrics();
+    const int w = fm.horizontalAdvance(QStringLiteral("LINKWITZ"));
+    const QString ellipsis(QChar(0x2026));
+    struct Row {
+        const char* name;
+        QString in, out;
+    };
+    const Row rows[] = {
+        {"fits", QStringLiteral("12dB"), QStringLiteral("12dB")},
+        {"two lines that fit stay two lines", QStringLiteral("LINKWITZ\n-RILEY"),
+         QStringLiteral("LINKWITZ\n-RILEY")},
+        {"a long line ends in an ellipsis", QStringLiteral("LINKWITZ-RILEY"),
+         fm.elidedText(QStringLiteral("LINKWITZ-RILEY"), Qt::ElideRight, w)},
+        {"only the long line of two is cut", QStringLiteral("AB\nLINKWITZ-RILEY"),
+         QStringLiteral("AB\n") + fm.elidedText(QStringLiteral("LINKWITZ-RILEY"), Qt::ElideRight, w)},
+    };
+    for (const Row& r : rows) {
+        const QString got = option_tile_fit_text(r.in, fm, w);
+        EXPECT_EQ(got, r.out) << r.name;
+        for (const QString& line : got.split(QLatin1Char('\n')))
+            EXPECT_LE(fm.horizontalAdvance(line), w) << r.name;
+    }
+    EXPECT_TRUE(option_tile_fit_text(QStringLiteral("LINKWITZ-RILEY"), fm, w).endsWith(ellipsis));
+}
+
 // The selected item keeps its highlight wherever the items lie.
 TEST_F(TilesTest, OptionTileHighlightsTheSelectedRow) {
     OptionTile t;

@@ -495,11 +495,11 @@ QWidget* tiles_sheet() {
     // A tall tile, as on the channel pages: the items stack in rows across its width.
     auto* o3 = new OptionTile;
     o3->setFixedSize(136, 210);
-    o3->setTitle(QStringLiteral("2"));
+    o3->setTitle(trq("高通"));
     o3->setItem(0, QStringLiteral("100Hz"));
-    o3->setItem(1, QStringLiteral("-12.0dB"));
-    o3->setItem(2, QStringLiteral("1.00"));
-    o3->setSelected(0);
+    o3->setItem(1, trq("巴特沃斯"));
+    o3->setItem(2, QStringLiteral("24dB"));
+    o3->setSelected(1);
     grid->addWidget(captioned(o3, QStringLiteral("option_tile, tall")), 0, 6, 3, 1);
     return w;
 }

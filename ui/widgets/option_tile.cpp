@@ -78,6 +78,12 @@ QRect option_tile_item_rect(QSize size, int title_h, int line_h, int i) {
     return QRect(inset + i * col, title_h, i == 2 ? w - 2 * col : col, h);
 }
 
+QString option_tile_fit_text(const QString& text, const QFontMetrics& fm, int width) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) line = fm.elidedText(line, Qt::ElideRight, width);
+    return lines.join(QLatin1Char('\n'));
+}
+
 QRect OptionTile::itemArea(int i) const {
     return option_tile_item_rect(size(), titleHeight(), fontMetrics().height(), i);
 }
@@ -102,9 +108,7 @@ void OptionTile::paintEvent(QPaintEvent*) {
         p.setBrush(sel ? (checked_ ? color565(0xFA08) : color565(0x52CB)) : color565(0x39E8));
         p.drawRoundedRect(QRectF(a), 3, 3);
         p.setPen(sel ? color565(0xFFFF) : color565(0xC618));
-        // A text wider than its item shows its start and an ellipsis, never a glyph cut in half.
-        const QString shown = fontMetrics().elidedText(items_[i].text, Qt::ElideRight, a.width() - 4);
-        p.drawText(a, Qt::AlignCenter, shown);
+        p.drawText(a, Qt::AlignCenter, option_tile_fit_text(items_[i].text, fontMetrics(), a.width() - 4));
     }
 }
 
