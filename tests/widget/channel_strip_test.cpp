@@ -2,11 +2,14 @@
 // card: callback codes, pan texts, meter modes and their geometry against the fader's travel,
 // and the overlays.
 #include <QApplication>
+#include <QLabel>
+#include <QLayout>
 #include <gtest/gtest.h>
 
 #include "app/model/lang.h"
 #include "app/model/strips.h"
 #include "tests/widget/widget_input.h"
+#include "ui/framework/resources.h"
 #include "ui/widgets/channel_strip.h"
 #include "ui/widgets/chinfo_card.h"
 #include "ui/widgets/source_map.h"
@@ -160,6 +163,22 @@ TEST_F(StripTest, SourcesOverlayReplacesPhantomAndPan) {
     EXPECT_TRUE(s.sourceMap()->labelVisible(1, 0));
     // The hidden phantom keeps its place, so the strip's layout does not jump.
     EXPECT_GT(s.tagPhantom()->height(), 0);
+}
+
+// The icon sits inside the strip's padding, on the number label: never cut by the strip's edge
+// nor half hidden under the label.
+TEST_F(StripTest, IconSitsInsideThePaddingAboveTheNumberLabel) {
+    ChannelStrip s;
+    s.resize(140, 700);
+    show_now(&s);
+    s.setIcon(res_channel_icon_path(1), 204, QColor(0xCE, 0xCA, 0xA5), 256);
+    auto* icon = s.findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(icon, nullptr);
+    ASSERT_TRUE(icon->isVisible());
+    const QMargins pad = s.layout()->contentsMargins();
+    EXPECT_EQ(icon->x(), pad.left());
+    EXPECT_EQ(icon->geometry().bottom() + 1, s.height() - pad.bottom() - 32);
+    EXPECT_LT(icon->geometry().bottom(), s.numberLabel()->geometry().top());
 }
 
 TEST_F(StripTest, SourceMapShowsOnlySelectedChannels) {

@@ -202,15 +202,10 @@ void ui_box_style(QWidget* obj, int w, int h, int pad, int bg_opa, uint16_t bg_c
         if (radius >= 0) b->radius = radius;
         b->border_width = border_width;
         b->update();
-    } else {
-        QColor c = ui_color(bg_color, bg_opa);
-        obj->setAttribute(Qt::WA_StyledBackground, true);
-        obj->setStyleSheet(QString("background-color: rgba(%1,%2,%3,%4); border-radius: %5px;")
-                               .arg(c.red())
-                               .arg(c.green())
-                               .arg(c.blue())
-                               .arg(c.alpha())
-                               .arg(radius >= 0 ? radius : 0));
+    } else if (bg_opa > 0) {
+        // Never a style sheet here: one on a page cascades to every label inside it, which then
+        // paints the page colour over the buttons that hold it. Only a UiBox draws a radius.
+        ui_fill_background(obj, bg_color);
     }
     if (w >= 0)
         set_dim(obj, w, true);
@@ -429,7 +424,9 @@ void FlexLayout::setGeometry(const QRect& outer) {
         int tc = track_cross[ti];
         for (int i = 0; i < n; ++i) {
             auto& p = t[size_t(i)];
-            int c = p.pct_cross ? tc * p.pctc / 100 : cross_of(p.hint, row);
+            // A wrapping flow sized its tracks from the items' shares of the whole box: a share is
+            // of the box there too, not of the track again.
+            int c = p.pct_cross ? (wrap ? avail_cross : tc) * p.pctc / 100 : cross_of(p.hint, row);
             QSizePolicy sp = p.item->widget() ? p.item->widget()->sizePolicy() : QSizePolicy();
             bool cross_expanding = row ? (sp.verticalPolicy() & QSizePolicy::ExpandFlag)
                                        : (sp.horizontalPolicy() & QSizePolicy::ExpandFlag);

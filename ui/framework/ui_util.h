@@ -36,7 +36,7 @@ inline constexpr bool ui_is_pct(int v) {
 }
 
 // A plain box: background with opacity, radius, border and an optional glow. Use it for every
-// container so ui_box_style can style it; other widgets get a style sheet instead.
+// container so ui_box_style can style it; other widgets only get an opaque square background.
 class UiBox : public QWidget {
     Q_OBJECT
 public:

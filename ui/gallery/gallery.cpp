@@ -471,6 +471,36 @@ QWidget* tiles_sheet() {
     o2->setSelected(1);
     o2->setChecked(true);
     grid->addWidget(captioned(o2, QStringLiteral("checked")), 2, 2, 1, 2);
+
+    // As the channel pages style their tool and control buttons.
+    auto* b4 = new Button;
+    b4->setFixedSize(120, 48);
+    b4->setText(trq("复位"));
+    b4->setColors(color565(0x39E8), color565(0xFA08));
+    b4->setBorder(2, color565(0x52CB));
+    b4->setRadius(6);
+    grid->addWidget(captioned(b4, QStringLiteral("page style")), 2, 4);
+    auto* b5 = new Button;
+    b5->setFixedSize(120, 48);
+    b5->setText(trq("输入"));
+    b5->setEnabled(false);
+    grid->addWidget(captioned(b5, QStringLiteral("disabled")), 2, 5);
+    auto* p6 = new ParamTile;
+    p6->setFixedSize(124, 42);
+    p6->setTitle(QStringLiteral("AUX 6"));
+    p6->setValue(QStringLiteral("-12.5dB"));
+    p6->setP(false);
+    p6->setLevel(40);
+    grid->addWidget(captioned(p6, QStringLiteral("short, in a send row")), 1, 5);
+    // A tall tile, as on the channel pages: the items stack in rows across its width.
+    auto* o3 = new OptionTile;
+    o3->setFixedSize(136, 210);
+    o3->setTitle(trq("高通"));
+    o3->setItem(0, QStringLiteral("100Hz"));
+    o3->setItem(1, trq("巴特沃斯"));
+    o3->setItem(2, QStringLiteral("24dB"));
+    o3->setSelected(1);
+    grid->addWidget(captioned(o3, QStringLiteral("option_tile, tall")), 0, 6, 3, 1);
     return w;
 }
 

@@ -63,7 +63,8 @@ QString qtr(const char* text) {
     return QString::fromUtf8(tr(text));
 }
 
-// Keeps the close button on the panel's top right corner, above everything in it.
+// Keeps the close button centred on the panel's top right corner, above everything: inside the
+// panel it would cover the "+" box of the step column.
 class CornerPin : public QObject {
 public:
     CornerPin(QWidget* panel, QWidget* pinned) : QObject(pinned), pinned_(pinned) {
@@ -72,9 +73,9 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Resize) {
-            auto* panel = static_cast<QWidget*>(o);
-            pinned_->move(panel->width() - pinned_->width() - 6, 6);
+        if (e->type() == QEvent::Resize || e->type() == QEvent::Move) {
+            const QRect g = static_cast<QWidget*>(o)->geometry();
+            pinned_->move(g.right() + 1 - pinned_->width() / 2, g.top() - pinned_->height() / 2);
             pinned_->raise();
         }
         return false;
@@ -205,7 +206,7 @@ void charts_create(PageObj* page, uint16_t) {
     s->steps->setMinimumWidth(100);
     ui_set_size(s->steps, 100, UI_PCT(100));
     ui_flex_add(s->steps);
-    s->close = new CloseButton(panel);
+    s->close = new CloseButton(panel->parentWidget());
     s->close->setProperty("ui_ignore_layout", true);
     new CornerPin(panel, s->close);
 

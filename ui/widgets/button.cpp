@@ -2,10 +2,15 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "ui/widgets/widget_util.h"
 
-Button::Button(QWidget* parent) : QWidget(parent), bg_(color565(0x5AEB)), active_bg_(color565(0x34DF)) {
+// Idle, the border is the graphics library's default border colour (black) at 40 %: a dark
+// outline like the strip's tag buttons, whatever the box colour a page gives.
+Button::Button(QWidget* parent)
+    : QWidget(parent), bg_(color565(0x5AEB)), active_bg_(color565(0x34DF)), border_(0, 0, 0, 102),
+      active_border_(color565(0x061E)) {
     resize(80, 40);
 }
 
@@ -22,6 +27,7 @@ void Button::setText(const QString& t) {
         label_->setFont(font_set_ ? font_ : ui_font_get(16));
         QPalette pal = label_->palette();
         pal.setColor(QPalette::WindowText, Qt::white);
+        pal.setColor(QPalette::Disabled, QPalette::WindowText, color565(0x8410));
         label_->setPalette(pal);
         label_->setGeometry(rect());
     }
@@ -45,6 +51,17 @@ void Button::setColors(QColor bg, QColor active_bg) {
     update();
 }
 
+void Button::setBorder(int width, QColor c) {
+    border_w_ = std::max(0, width);
+    border_ = active_border_ = c;
+    update();
+}
+
+void Button::setRadius(int r) {
+    radius_ = std::max(0, r);
+    update();
+}
+
 void Button::setFont(const QFont& f) {
     font_ = f;
     font_set_ = true;
@@ -55,12 +72,15 @@ void Button::paintEvent(QPaintEvent*) {
     if (label_) label_->setGeometry(rect());
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled()) p.setOpacity(0.5);
     const bool active = checked_ || pressed_;
-    QColor border = active ? color565(0x061E) : palette_main(PALETTE_BLUE);
-    if (!active) border.setAlpha(102);
-    p.setPen(QPen(border, 1));
+    if (border_w_ > 0)
+        p.setPen(QPen(active ? active_border_ : border_, border_w_));
+    else
+        p.setPen(Qt::NoPen);
     p.setBrush(active ? active_bg_ : bg_);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    const double inset = border_w_ / 2.0;
+    p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius_, radius_);
 }
 
 void Button::mousePressEvent(QMouseEvent*) {

@@ -1,4 +1,5 @@
-// Push/toggle button with a centred white caption. CHECKED and PRESSED share one look.
+// Push/toggle button with a centred white caption, drawn as a rounded box. CHECKED and PRESSED
+// share one look; a disabled button is drawn faded with a grey caption.
 #pragma once
 
 #include <QColor>
@@ -22,6 +23,9 @@ public:
     bool isChecked() const { return checked_; }
     bool isPressed() const { return pressed_; }
     void setColors(QColor bg, QColor active_bg); // pages recolour some buttons
+    // One border for every state, instead of the faint idle / bright active pair of the default.
+    void setBorder(int width, QColor c);
+    void setRadius(int r);
     void setFont(const QFont& f);
     QSize sizeHint() const override { return {80, 40}; }
 
@@ -37,7 +41,8 @@ protected:
 private:
     QLabel* label_ = nullptr;
     bool checkable_ = false, checked_ = false, pressed_ = false;
-    QColor bg_, active_bg_;
+    QColor bg_, active_bg_, border_, active_border_;
+    int border_w_ = 1, radius_ = 4;
     QFont font_;
     bool font_set_ = false;
 };

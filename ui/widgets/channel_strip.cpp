@@ -377,7 +377,10 @@ void ChannelStrip::placeOverlays() {
         info_label_->setGeometry((width() - w) / 2, ph.top(), w, h);
     }
     if (!icon_->isHidden()) {
-        icon_->move(0, height() - 32 - icon_->height());
+        // Inside the padding, 32 px up from the content's bottom: clear of the strip's edge and
+        // sitting on the number label rather than slipping under it.
+        const QMargins m = layout()->contentsMargins();
+        icon_->move(m.left(), height() - m.bottom() - 32 - icon_->height());
         icon_->lower(); // a watermark behind the fader, not over it
     }
 }

@@ -9,6 +9,11 @@
 #include "ui/widgets/param_tile.h"
 #include "ui/widgets/widget_util.h"
 
+namespace {
+// Space between two items, and between an item and the tile's edge below the title (px).
+constexpr int ITEM_GAP = 4;
+} // namespace
+
 OptionTile::OptionTile(QWidget* parent) : QWidget(parent) {
     ui_set_kind(this, OPTION_TILE_KIND);
     for (int i = 0; i < 3; ++i) items_[i].text = QStringLiteral("item %1").arg(i);
@@ -59,13 +64,32 @@ void OptionTile::setChecked(bool on) {
     update();
 }
 
-QRect OptionTile::itemArea(int i) const {
+QRect option_tile_item_rect(QSize size, int title_h, int line_h, int i) {
     if (i < 0 || i > 2) return {};
-    // Title band on top, then the three items side by side below it.
-    const int title_h = std::max(fontMetrics().height() + 8, 28);
-    const int w = (width() - 8) / 3;
-    const int h = std::max(0, height() - title_h - 4);
-    return QRect(4 + i * w, title_h, w, h);
+    constexpr int inset = 4;
+    const int w = std::max(0, size.width() - 2 * inset);
+    const int h = std::max(0, size.height() - title_h - inset);
+    if (h / 3 >= line_h + 2 * ITEM_GAP) {
+        // The last row takes the rounding remainder so the rows end on the tile's inset.
+        const int row = h / 3;
+        return QRect(inset, title_h + i * row, w, i == 2 ? h - 2 * row : row);
+    }
+    const int col = w / 3;
+    return QRect(inset + i * col, title_h, i == 2 ? w - 2 * col : col, h);
+}
+
+QString option_tile_fit_text(const QString& text, const QFontMetrics& fm, int width) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) line = fm.elidedText(line, Qt::ElideRight, width);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QRect OptionTile::itemArea(int i) const {
+    return option_tile_item_rect(size(), titleHeight(), fontMetrics().height(), i);
+}
+
+int OptionTile::titleHeight() const {
+    return std::max(fontMetrics().height() + 8, 28);
 }
 
 void OptionTile::paintEvent(QPaintEvent*) {
@@ -74,17 +98,17 @@ void OptionTile::paintEvent(QPaintEvent*) {
     p.setPen(QPen(checked_ ? color565(0xFA08) : color565(0x52CB), 2));
     p.setBrush(checked_ ? color565(0xA965) : QColor(0, 0, 0, 0));
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
-    const int title_h = itemArea(0).top();
     p.setPen(color565(0xFFFF));
-    p.drawText(QRect(0, 0, width(), title_h), Qt::AlignCenter, title_);
+    p.drawText(QRect(0, 0, width(), titleHeight()), Qt::AlignCenter, title_);
     for (int i = 0; i < 3; ++i) {
-        const QRect a = itemArea(i).adjusted(2, 0, -2, 0);
+        // Half a gap on each side of every item leaves one gap between neighbours.
+        const QRect a = itemArea(i).adjusted(ITEM_GAP / 2, ITEM_GAP / 2, -ITEM_GAP / 2, -ITEM_GAP / 2);
         const bool sel = i == selected_;
         p.setPen(Qt::NoPen);
         p.setBrush(sel ? (checked_ ? color565(0xFA08) : color565(0x52CB)) : color565(0x39E8));
         p.drawRoundedRect(QRectF(a), 3, 3);
         p.setPen(sel ? color565(0xFFFF) : color565(0xC618));
-        p.drawText(a, Qt::AlignCenter | Qt::TextWordWrap, items_[i].text);
+        p.drawText(a, Qt::AlignCenter, option_tile_fit_text(items_[i].text, fontMetrics(), a.width() - 4));
     }
 }
 

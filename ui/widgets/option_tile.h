@@ -1,6 +1,7 @@
 // A custom-drawn tile with a title and up to three selectable items (e.g. filter kinds).
 #pragma once
 
+#include <QFontMetrics>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -40,6 +41,8 @@ protected:
     void mousePressEvent(QMouseEvent*) override;
 
 private:
+    int titleHeight() const;
+
     struct Item {
         QString text;
         int value = -1;
@@ -50,6 +53,16 @@ private:
     int selected_ = -1;
     bool checked_ = false;
 };
+
+// Where item i (0..2) lies in a tile of `size` under its title band of `title_h`: three rows
+// across the tile's width while each row still holds a text line of `line_h` with room around it,
+// otherwise three columns side by side (a short, wide tile). The rectangles touch, so every point
+// below the title band hits an item. Empty outside 0..2.
+QRect option_tile_item_rect(QSize size, int title_h, int line_h, int i);
+
+// An item's text as drawn in `width` px: each of its lines (some translations break a filter
+// type's name in two) shows whole, or its start and an ellipsis, never a glyph cut in half.
+QString option_tile_fit_text(const QString& text, const QFontMetrics& fm, int width);
 
 inline OptionTile* option_tile_create(QWidget* parent) {
     return new OptionTile(parent);

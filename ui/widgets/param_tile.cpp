@@ -69,8 +69,32 @@ void ParamTile::setChecked(bool on) {
 }
 
 QRect ParamTile::titleBand() const {
-    const int h = std::max(fontMetrics().height(), 32) + 2;
+    // A short tile (a row of sends) gives the title no more than half its height, so the value
+    // below keeps a whole line.
+    const int line = fontMetrics().height();
+    const int h = std::min(std::max(line, 32) + 2, std::max(line + 2, height() / 2));
     return QRect(0, 0, width(), std::min(h, height()));
+}
+
+QRect ParamTile::pBadge() const {
+    const int side = std::clamp(titleBand().height() - 6, 12, 22);
+    return QRect(4, 4, side, side);
+}
+
+QRect ParamTile::titleTextArea(const QFontMetrics& fm) const {
+    // The title stays centred on the tile unless that would run it under a corner badge; then it
+    // is centred in the part of the band right of the badge.
+    int corner = 0;
+    if (show_p_) corner = pBadge().right() + 1;
+    if (!badge_.isEmpty()) corner = std::max(corner, 2 + badgeSize().width());
+    const QRect band = titleBand().adjusted(4, 0, -4, 0);
+    if (corner == 0 || fm.horizontalAdvance(title_) <= width() - 2 * (corner + 2)) return band;
+    return band.adjusted(corner + 2 - band.left(), 0, 0, 0);
+}
+
+QSize ParamTile::badgeSize() const {
+    const QFontMetrics fm(ui_font_get(10));
+    return {fm.horizontalAdvance(badge_) + 6, fm.height() + 2};
 }
 
 QRect ParamTile::valueArea() const {
@@ -118,15 +142,14 @@ void ParamTile::paintEvent(QPaintEvent*) {
     // Narrow tiles elide what does not fit rather than spill over their frame.
     const QFontMetrics fm = fontMetrics();
     p.setPen(title_color_);
-    p.drawText(titleBand(), Qt::AlignCenter, fm.elidedText(title_, Qt::ElideRight, width() - 8));
+    const QRect ta = titleTextArea(fm);
+    p.drawText(ta, Qt::AlignCenter, fm.elidedText(title_, Qt::ElideRight, ta.width()));
     p.setPen(active ? color565(0xFA08) : color565(0xFFFF));
     p.drawText(va, Qt::AlignCenter, fm.elidedText(value_, Qt::ElideRight, va.width() - 4));
 
     if (!badge_.isEmpty()) {
-        QFont f = ui_font_get(10);
-        p.setFont(f);
-        const QFontMetrics fm(f);
-        const QRect b(2, 2, fm.horizontalAdvance(badge_) + 6, fm.height() + 2);
+        p.setFont(ui_font_get(10));
+        const QRect b(QPoint(2, 2), badgeSize());
         p.setPen(QPen(palette_main(PALETTE_GREY), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRect(b.adjusted(0, 0, -1, -1));
@@ -135,7 +158,7 @@ void ParamTile::paintEvent(QPaintEvent*) {
         p.setFont(font());
     }
     if (show_p_) {
-        const QRect b(4, 4, 22, 22);
+        const QRect b = pBadge();
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(p_on_ ? palette_main(PALETTE_RED) : palette_main(PALETTE_GREY));

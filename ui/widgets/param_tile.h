@@ -44,6 +44,7 @@ public:
     bool isPressed() const { return pressed_; }
     QRect titleBand() const;
     QRect valueArea() const;
+    QRect pBadge() const; // where the P badge is drawn when shown
     QSize sizeHint() const override { return {120, 80}; }
 
 signals:
@@ -55,6 +56,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
+    QRect titleTextArea(const QFontMetrics& fm) const;
+    QSize badgeSize() const;
+
     QString title_ = QStringLiteral("title"), value_ = QStringLiteral("value"), badge_;
     int level_ = -1;
     bool show_p_ = false, p_on_ = false;
