@@ -5,6 +5,8 @@
 #   scripts/screens.sh [NAME[:INDEX] …]     (default: every page, the first index of each)
 # TORVIKA_SCREENS_SIM adds options to the simulator's command line, e.g. a lossy, slower link for
 # the link health panel: TORVIKA_SCREENS_SIM='--loss-in 0.1 --loss-out 0.1 --delay 4 --seed 5' … link_health
+# TORVIKA_SCREENS_ANY=1 keeps a picture the console took before it was ready (such a lossy link may
+# never settle).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${TORVIKA_SCREENS_NS:-}" ]; then
@@ -41,10 +43,17 @@ if [ ${#names[@]} -eq 0 ]; then
     esac
   done
 fi
+# The console ends as soon as its picture is written. The time limit is only a backstop: on a busy
+# machine connecting and reading take a while, and a picture the console took because the time was
+# up (logged "not ready") may show it still offline, so it is refused rather than kept.
 for n in "${names[@]}"; do
   file="$out/${n/:/-}.png"
-  "$root/build-release/torvika" -connect 127.0.0.1 -open "$n" -screenshot "$file" -quit-after 5000 >"$work/console.log" 2>&1 ||
+  "$root/build-release/torvika" -connect 127.0.0.1 -open "$n" -screenshot "$file" -quit-after 30000 >"$work/console.log" 2>&1 ||
     { echo "$n: console failed"; cat "$work/console.log"; exit 1; }
   grep -q "screenshot .*: ok" "$work/console.log" || { echo "$n: no picture"; exit 1; }
+  if [ -z "${TORVIKA_SCREENS_ANY:-}" ] && grep -q "screenshot .*: not ready" "$work/console.log"; then
+    git -C "$root" checkout -q -- "$file" 2>/dev/null || rm -f "$file"
+    echo "$n: the console was not ready in time (picture refused)"; exit 1
+  fi
   echo "$file"
 done

@@ -145,6 +145,12 @@ void open_check() {
     open_target_run(g_open);
 }
 
+// A run that was only kept alive for its picture (-quit-after) ends once the picture is written.
+void take_screenshot_and_quit() {
+    app_screenshot(host_window(), g_options.screenshot);
+    if (g_options.quit_after_ms >= 0) quit_requested = true;
+}
+
 void screenshot_check() {
     if (g_options.screenshot.empty() || g_screenshot_done || !values_ready()) return;
     if (!g_options.open.empty()) {
@@ -154,12 +160,12 @@ void screenshot_check() {
             (!g_options.demo && (dc_read_any() || dc_name_reads_any() || !home_link_online())))
             return;
         g_screenshot_done = true;
-        QTimer::singleShot(300, [] { app_screenshot(host_window(), g_options.screenshot); });
+        QTimer::singleShot(300, [] { take_screenshot_and_quit(); });
         return;
     }
     // One more second for the pages to redraw with the synchronised values.
     g_screenshot_done = true;
-    QTimer::singleShot(1000, [] { app_screenshot(host_window(), g_options.screenshot); });
+    QTimer::singleShot(1000, [] { take_screenshot_and_quit(); });
 }
 
 // Lets the mixer know the player is free again before the link goes: the claim's write gets a
@@ -340,6 +346,10 @@ void app_init(int argc, char** argv, QWidget* screen, const AppOptions& options)
         QTimer::singleShot(options.quit_after_ms, screen, [] {
             if (!g_options.screenshot.empty() && !g_screenshot_done) {
                 g_screenshot_done = true;
+                // Time is up before the picture's conditions held: it may show a console still
+                // connecting (offline link, values not yet read). Say so, for whoever collects it.
+                log_printf("screenshot %s: not ready (link down or reads pending)\n",
+                           g_options.screenshot.c_str());
                 app_screenshot(host_window(), g_options.screenshot);
             }
             quit_requested = true;

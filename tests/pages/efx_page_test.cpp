@@ -11,6 +11,7 @@
 #include "app/protocol/ui_hooks.h"
 #include "platform/qt/edit_box.h"
 #include "ui/framework/edit_kit.h"
+#include "ui/framework/floating_host.h"
 #include "ui/framework/return_ctx.h"
 #include "ui/framework/text_entry.h"
 #include "ui/pages/efx.h"
@@ -230,3 +231,47 @@ TEST_F(EffectsPage, RenameFromTheStripIsAnnounced) {
 }
 
 } // namespace
+
+// Aux sends 1..6 take a long press for their pre/post mark (bit 15, level kept); the main sends
+// ignore it.
+TEST_F(EffectsPage, AuxSendsLongPressTogglesThePreMarkMainSendsIgnoreIt) {
+    at_mixer(fx(0, 184), 0x0123);
+    open_unit(0);
+    ParamTile* aux2 = efx_page_send(1);
+    ASSERT_TRUE(aux2->pShown());
+    EXPECT_FALSE(aux2->pOn());
+    long_press(aux2);
+    ASSERT_TRUE(sim_holds(fx(0, 184), 0x8123));
+    rig->pump(50);
+    EXPECT_TRUE(aux2->pOn());
+    long_press(aux2);
+    ASSERT_TRUE(sim_holds(fx(0, 184), 0x0123));
+
+    rig->sent.clear();
+    ParamTile* main_l = efx_page_send(6);
+    EXPECT_FALSE(main_l->pShown());
+    long_press(main_l);
+    rig->pump(200);
+    EXPECT_EQ(written().count(fx(0, 199)), 0u);
+}
+
+// "输入" stays checked while its channel info panel is shown, and only then.
+TEST_F(EffectsPage, InfoButtonStaysCheckedWhileItsPanelIsShown) {
+    open_unit(0);
+    auto* info = static_cast<Button*>(efx_page_button("info"));
+    EXPECT_FALSE(info->isChecked());
+    tap(info);
+    rig->pump(50);
+    ASSERT_TRUE(floating_host_is_open(efx_page_floating_host()));
+    EXPECT_TRUE(info->isChecked());
+    tap(info);
+    rig->pump(50);
+    EXPECT_TRUE(info->isChecked()) << "a second tap keeps the panel and the mark";
+    floating_host_close(efx_page_floating_host());
+    rig->pump(50);
+    EXPECT_FALSE(info->isChecked());
+    tap(info);
+    open_strip_page(STRIP_FX, 1);
+    rig->pump(50);
+    EXPECT_FALSE(info->isChecked()) << "another unit opens with its panel closed";
+}

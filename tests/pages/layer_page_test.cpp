@@ -5,6 +5,7 @@
 
 #include "app/protocol/groups.h"
 #include "app/protocol/link_state.h"
+#include "app/protocol/strip_state.h"
 #include "ui/pages/layer.h"
 #include "ui/widgets/channel_strip.h"
 #include "ui/widgets/scroll_row.h"
@@ -237,3 +238,18 @@ TEST_F(LayerPage, PanelKeysFadersAndLightsFollowTheShownLayer) {
 }
 
 } // namespace
+
+// The layer redraws its icons for the 64 strip icon words 5206..5269, not for the word after them.
+TEST_F(LayerPage, IconWordsEndAtTheSixtyFourthStrip) {
+    synced_on_layer(0);
+    ChannelStrip* first = strip(STRIP_INPUT, 0);
+    const QString before = first->iconPath();
+    const uint16_t icon = strip_icon_get(STRIP_INPUT, 0) == 5 ? 6 : 5;
+    dc_store(PARAM_STRIP_ICON_BASE, icon); // held, not yet announced
+    dc_notify(ParamId(PARAM_STRIP_ICON_BASE + 64));
+    rig->pump(100);
+    EXPECT_EQ(first->iconPath(), before);
+    dc_notify(ParamId(PARAM_STRIP_ICON_BASE + 63)); // the last strip's word redraws every icon
+    rig->pump(100);
+    EXPECT_EQ(first->iconPath(), res_channel_icon_path(icon));
+}

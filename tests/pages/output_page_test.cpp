@@ -370,3 +370,37 @@ TEST_F(AuxLink, ButtonsWriteTheLowSixBitsAndTheMainPickerFollows) {
 }
 
 } // namespace
+
+// The 64 strip icon words are 5206..5269: the word after them (5270) redraws no icon, the bus's own
+// word does.
+TEST_F(OutputPage, OnlyTheBussOwnIconWordRedrawsItsIcon) {
+    open_bus(3);
+    const ParamId own = ParamId(PARAM_STRIP_ICON_BASE + strip_number(STRIP_BUS, 3));
+    const QString before = output_page_strip()->iconPath();
+    const uint16_t icon = strip_icon_get(STRIP_BUS, 3) == 5 ? 6 : 5;
+    dc_store(own, icon); // held, not yet announced
+    dc_notify(ParamId(PARAM_STRIP_ICON_BASE + 64));
+    rig->pump(50);
+    EXPECT_EQ(output_page_strip()->iconPath(), before);
+    dc_notify(own);
+    rig->pump(50);
+    EXPECT_EQ(output_page_strip()->iconPath(), res_channel_icon_path(icon));
+}
+
+// "限幅", "输入" and "辅助输出群组" are checked while their own panel is shown.
+TEST_F(OutputPage, EachPanelButtonIsCheckedWhileItsPanelIsShown) {
+    open_bus(BUS_MAIN_L);
+    const char* const buttons[] = {"comp", "info", "link"};
+    for (const char* name : buttons) {
+        tap(output_page_button(name));
+        rig->pump(50);
+        ASSERT_TRUE(floating_host_is_open(output_page_floating_host())) << name;
+        for (const char* other : buttons)
+            EXPECT_EQ(static_cast<Button*>(output_page_button(other))->isChecked(), other == name)
+                << name << " shown, " << other;
+    }
+    output_page_close_panel();
+    rig->pump(50);
+    for (const char* name : buttons)
+        EXPECT_FALSE(static_cast<Button*>(output_page_button(name))->isChecked()) << name;
+}

@@ -5,10 +5,12 @@
 #include "app/model/utf8_text.h"
 #include "app/protocol/strip_state.h"
 #include "platform/qt/edit_box.h"
+#include "ui/framework/open_names.h"
 #include "ui/framework/text_entry.h"
 #include "ui/pages/input.h"
 #include "ui/pages/rename_panel.h"
 #include "ui/widgets/channel_strip.h"
+#include "ui/widgets/title_tile.h"
 
 #include <gtest/gtest.h>
 
@@ -109,3 +111,34 @@ TEST_F(RenamePanel, LongChineseNameArrivesAsWholeCharacters) {
 }
 
 } // namespace
+
+// -open rename:STRIP shows the panel over the strip's own page, whatever its kind.
+TEST_F(RenamePanel, OpenNameShowsThePanelOverTheStripsOwnPage) {
+    ASSERT_TRUE(rig->sync());
+    struct Row {
+        const char* name;
+        int kind, index;
+        uint16_t page;
+    };
+    const Row rows[] = {
+        {"input 5", STRIP_INPUT, 4, PAGE_INPUT},
+        {"effect 2", STRIP_FX, 1, PAGE_EFX},
+        {"aux bus 4", STRIP_BUS, 3, PAGE_OUTPUT},
+    };
+    for (const Row& r : rows) {
+        OpenTarget target;
+        std::string error;
+        ASSERT_TRUE(
+            open_target_parse("rename:" + std::to_string(strip_number(r.kind, r.index)), &target, &error))
+            << r.name << ": " << error;
+        open_target_run(target);
+        rig->pump(50);
+        EXPECT_EQ(rig->shown_working_page()->id(), r.page) << r.name;
+        ASSERT_NE(rename_panel_widget(), nullptr) << r.name;
+        EXPECT_TRUE(rename_panel_widget()->isVisible()) << r.name;
+        EXPECT_EQ(static_cast<TitleTile*>(rename_panel_title())->value(),
+                  QString::fromUtf8(strip_display_name(r.kind, r.index)))
+            << r.name;
+        rename_panel_close();
+    }
+}

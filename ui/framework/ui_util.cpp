@@ -424,7 +424,9 @@ void FlexLayout::setGeometry(const QRect& outer) {
         int tc = track_cross[ti];
         for (int i = 0; i < n; ++i) {
             auto& p = t[size_t(i)];
-            int c = p.pct_cross ? tc * p.pctc / 100 : cross_of(p.hint, row);
+            // A wrapping flow sized its tracks from the items' shares of the whole box: a share is
+            // of the box there too, not of the track again.
+            int c = p.pct_cross ? (wrap ? avail_cross : tc) * p.pctc / 100 : cross_of(p.hint, row);
             QSizePolicy sp = p.item->widget() ? p.item->widget()->sizePolicy() : QSizePolicy();
             bool cross_expanding = row ? (sp.verticalPolicy() & QSizePolicy::ExpandFlag)
                                        : (sp.horizontalPolicy() & QSizePolicy::ExpandFlag);

@@ -230,11 +230,12 @@ void build(Panel* p, QWidget* screen) {
     QObject::connect(p->title, &TitleTile::clicked, p->layer, [p] { type_name(p); });
 }
 
-// -open rename:STRIP: an input's panel over its own page, any other strip's over the page shown.
+// -open rename:STRIP: the panel over the strip's own page (input, effects, output or DCA page), as
+// an operator renaming a strip sees it: what is named is the channel shown behind the panel.
 const OpenName rename_open_name = {"rename", 0, 63, [](int strip) {
                                        uint8_t kind = 0, index = 0;
                                        if (!strip_lookup(strip, &kind, &index)) return;
-                                       if (kind == STRIP_INPUT) open_strip_page(kind, index);
+                                       open_strip_page(kind, index);
                                        rename_panel_open(kind, index);
                                    }};
 OPEN_NAME_REGISTER(rename_open_name);

@@ -76,6 +76,7 @@ public:
     void showPan();
     // Icon from a resource path; recolour opacity 0..255 with `recolor`; zoom 256 = 1:1.
     void setIcon(const QString& path, int recolor_opa, QColor recolor, int zoom = 256);
+    QString iconPath() const { return icon_path_; }
     void showSources();
     void setSources(uint32_t mask_lo, uint32_t mask_hi);
     SourceMap* sourceMap() const { return source_map_; }
