@@ -58,10 +58,12 @@ void ui_flex_add(QWidget* child);
 
 // pad >= 0: all paddings; bg: colour and opacity; radius >= 0; border width. w / h >= 0: set as
 // width / height (pixels, UI_PCT, UI_SIZE_CONTENT); negative: flex-grow weight -w / -h instead.
+// A widget that is no UiBox gets only an opaque square background (ui_fill_background) when
+// bg_opa > 0: no radius, no border.
 void ui_box_style(QWidget* obj, int w, int h, int pad, int bg_opa, uint16_t bg_color, int radius,
                   int border_width);
-// An opaque background for a widget that is no UiBox (a page object): painted by the widget itself,
-// so it does not cascade to the labels inside as ui_box_style's style sheet would.
+// An opaque background for a widget that is no UiBox (a page object): painted by the widget itself
+// from its palette, never a style sheet, which would cascade to every label inside it.
 void ui_fill_background(QWidget* obj, uint16_t color);
 void ui_set_size(QWidget* obj, int w, int h);
 void ui_set_grow(QWidget* obj, int weight);
