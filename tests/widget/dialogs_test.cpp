@@ -174,6 +174,23 @@ TEST_F(Overlay, BoxStyleNegativeSizeMeansGrow) {
     EXPECT_EQ(grow->geometry(), QRect(100, 0, 300, 50)) << "the grower takes the rest of the row";
 }
 
+// A wrapping row of items sized as shares of the box: two rows of 46 % each take 46 % of the box's
+// height, not 46 % of a 46 % track.
+TEST_F(Overlay, WrappingRowTakesItsSharesOfTheWholeBox) {
+    UiBox* parent = ui_obj_create(screen.get());
+    parent->resize(400, 200);
+    ui_flex(parent, UiFlow::RowWrap, UiAlign::Start, UiAlign::Start, UiAlign::Start, 8);
+    std::vector<UiBox*> items;
+    for (int i = 0; i < 4; ++i) {
+        items.push_back(ui_obj_create(parent));
+        ui_set_size(items.back(), UI_PCT(45), UI_PCT(46));
+    }
+    parent->layout()->activate();
+    parent->layout()->setGeometry(parent->rect());
+    for (UiBox* b : items) EXPECT_EQ(b->size(), QSize(180, 92));
+    EXPECT_EQ(items[2]->y(), 92 + 8) << "the second row starts below the first and its gap";
+}
+
 TEST(FieldTag, ReplaceLookupAndFullTable) {
     field_tag_reset();
     int objs[FIELD_TAG_CAPACITY + 1];
