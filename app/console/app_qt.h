@@ -13,7 +13,7 @@ struct AppOptions {
     std::string connect;    // -connect ADDRESS: straight to this mixer, no device list
     bool demo = false;      // -demo: no mixer, no device list
     std::string screenshot; // -screenshot FILE: PNG of the window after the first full sync
-    int quit_after_ms = -1; // -quit-after MS: screenshot (if asked) and end with 0
+    int quit_after_ms = -1; // -quit-after MS: end with 0 then, or once the screenshot asked for is written
     std::string open;       // -open PAGE[:INDEX]: that page after the first full sync (see open_names.h)
     bool verbose = false;   // -v: the link health summary in the log every 10 s
 };

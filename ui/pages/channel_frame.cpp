@@ -445,6 +445,8 @@ void channel_frame_show_panel(ChannelFrame* s, uint16_t id) {
 
 // --- page callbacks ---
 
+namespace {
+
 void channel_frame_on_show(PageObj* page) {
     ChannelFrame* s = frame_of(page);
     if (!s) return;
@@ -485,6 +487,25 @@ int channel_frame_host_count(PageObj*) {
 PageHost* channel_frame_host_at(PageObj* page, int i) {
     ChannelFrame* s = frame_of(page);
     return s && i == 0 ? s->host : nullptr;
+}
+
+} // namespace
+
+PageInfo channel_frame_page_info(uint16_t id, const char* name, void (*create)(PageObj*, uint16_t),
+                                 void (*open)(PageObj*, int, int)) {
+    return {
+        .id = id,
+        .name = name,
+        .create = create,
+        .on_hide = channel_frame_on_hide,
+        .on_show = channel_frame_on_show,
+        .on_open = open,
+        .on_encoder = channel_frame_on_encoder,
+        .on_param = channel_frame_on_param,
+        .on_name = channel_frame_on_name,
+        .host_count = channel_frame_host_count,
+        .host_at = channel_frame_host_at,
+    };
 }
 
 // --- accessors ---

@@ -138,13 +138,9 @@ void channel_frame_open_end(ChannelFrame* s);
 void channel_frame_show_panel(ChannelFrame* s, uint16_t id);
 
 // --- page callbacks ---
-void channel_frame_on_show(PageObj* page);
-void channel_frame_on_hide(PageObj* page);
-void channel_frame_on_encoder(PageObj* page, uint16_t control, int step);
-void channel_frame_on_param(PageObj* page, uint16_t id, uint16_t value, bool flag);
-void channel_frame_on_name(PageObj* page, uint8_t strip, const char* name);
-int channel_frame_host_count(PageObj* page);
-PageHost* channel_frame_host_at(PageObj* page, int i);
+// A channel page's registration record: its own create and open, the frame's other callbacks.
+PageInfo channel_frame_page_info(uint16_t id, const char* name, void (*create)(PageObj*, uint16_t),
+                                 void (*open)(PageObj*, int, int));
 
 // --- the pages' test accessors ---
 OptionTile* channel_frame_option(const ChannelFrame* s, int i);

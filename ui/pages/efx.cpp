@@ -353,19 +353,7 @@ void efx_open(PageObj* page, int kind, int index) {
     channel_frame_open_end(s);
 }
 
-const PageInfo efx_page_info = {
-    .id = PAGE_EFX,
-    .name = "efx",
-    .create = efx_create,
-    .on_hide = channel_frame_on_hide,
-    .on_show = channel_frame_on_show,
-    .on_open = efx_open,
-    .on_encoder = channel_frame_on_encoder,
-    .on_param = channel_frame_on_param,
-    .on_name = channel_frame_on_name,
-    .host_count = channel_frame_host_count,
-    .host_at = channel_frame_host_at,
-};
+const PageInfo efx_page_info = channel_frame_page_info(PAGE_EFX, "efx", efx_create, efx_open);
 PAGE_REGISTER(efx_page_info);
 
 const OpenName efx_open_name = {"fx", 0, FX_COUNT - 1, [](int index) {

@@ -245,19 +245,7 @@ void input_open(PageObj* page, int kind, int index) {
     channel_frame_open_end(s);
 }
 
-const PageInfo input_page_info = {
-    .id = PAGE_INPUT,
-    .name = "input",
-    .create = input_create,
-    .on_hide = channel_frame_on_hide,
-    .on_show = channel_frame_on_show,
-    .on_open = input_open,
-    .on_encoder = channel_frame_on_encoder,
-    .on_param = channel_frame_on_param,
-    .on_name = channel_frame_on_name,
-    .host_count = channel_frame_host_count,
-    .host_at = channel_frame_host_at,
-};
+const PageInfo input_page_info = channel_frame_page_info(PAGE_INPUT, "input", input_create, input_open);
 PAGE_REGISTER(input_page_info);
 
 const OpenName input_open_name = {"input", 0, INPUT_COUNT - 1, [](int index) {

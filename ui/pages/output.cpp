@@ -245,19 +245,7 @@ void output_open(PageObj* page, int kind, int index) {
     channel_frame_open_end(s);
 }
 
-const PageInfo output_page_info = {
-    .id = PAGE_OUTPUT,
-    .name = "output",
-    .create = output_create,
-    .on_hide = channel_frame_on_hide,
-    .on_show = channel_frame_on_show,
-    .on_open = output_open,
-    .on_encoder = channel_frame_on_encoder,
-    .on_param = channel_frame_on_param,
-    .on_name = channel_frame_on_name,
-    .host_count = channel_frame_host_count,
-    .host_at = channel_frame_host_at,
-};
+const PageInfo output_page_info = channel_frame_page_info(PAGE_OUTPUT, "output", output_create, output_open);
 PAGE_REGISTER(output_page_info);
 
 void open_bus(int index) {
