@@ -6,6 +6,9 @@
 #include <QScroller>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "tests/widget/widget_input.h"
 
 namespace {
@@ -190,6 +193,44 @@ TEST_F(FaderTest, ModeOneDrawsNoTickAboveZeroButStillTravelsToPlusTen) {
 
     f.setScaleMode(7); // not a mode: kept
     EXPECT_EQ(f.scaleMode(), 1);
+}
+
+// Faders of one size and look share one drawn scale; a fader whose look differs in anything the
+// scale shows draws its own and never lends it to the others.
+TEST_F(FaderTest, OnlyFadersOfOneLookShareTheirScale) {
+    auto make = [](Fader& f) {
+        f.resize(130, 300);
+        f.setDb(-120); // knob at the bottom, the track above it bare
+    };
+    Fader plain;
+    make(plain);
+    const FaderGeometry& g = plain.faderGeometry();
+    const QPoint track(g.track_centre_x, (g.travel_top + g.travel_bottom) / 2);
+    const QPoint tick(g.track.right() + g.tick_gap_used + 3,
+                      fader_permille_to_y(fader_db_to_permille(10), g.travel_top, g.travel_bottom));
+    const QImage before = render(&plain);
+    ASSERT_EQ(before.pixelColor(track), QColor(Qt::black));
+    ASSERT_NE(before.pixelColor(tick), QColor(Qt::white));
+
+    struct Row {
+        const char* name;
+        std::function<void(Fader&)> change;
+        QPoint at;
+        QColor expected;
+    };
+    const std::vector<Row> rows = {
+        {"same look", [](Fader&) {}, track, Qt::black},
+        {"track colour", [](Fader& f) { f.setTrackColor(Qt::red); }, track, Qt::red},
+        {"tick colour", [](Fader& f) { f.setTickColor(Qt::blue); }, tick, Qt::blue},
+        {"scale mode", [](Fader& f) { f.setScaleMode(1); }, tick, Qt::white},
+    };
+    for (const Row& r : rows) {
+        Fader other;
+        make(other);
+        r.change(other);
+        EXPECT_EQ(render(&other).pixelColor(r.at), r.expected) << r.name;
+        EXPECT_EQ(render(&plain), before) << r.name << ": the first fader's scale is its own";
+    }
 }
 
 TEST_F(FaderTest, KnobImageSetsTheKnobSizeAndNoneRestoresTheDrawnKnob) {

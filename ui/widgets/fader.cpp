@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <algorithm>
 #include <cmath>
 
@@ -267,6 +268,42 @@ void Fader::paintScale(QPainter& p) const {
     }
 }
 
+// The faders of a page's strips share one size and look: their scale is drawn once and shared
+// through Qt's pixmap cache. The key holds everything paintScale reads.
+QPixmap Fader::sharedScale(qreal dpr) const {
+    const QRect& t = geo_.track;
+    const QString key = QStringLiteral("fader-scale %1x%2@%3 %4,%5,%6,%7 %8 %9..%10")
+                            .arg(width())
+                            .arg(height())
+                            .arg(dpr)
+                            .arg(t.x())
+                            .arg(t.y())
+                            .arg(t.width())
+                            .arg(t.height())
+                            .arg(geo_.tick_gap_used)
+                            .arg(geo_.travel_top)
+                            .arg(geo_.travel_bottom) +
+                        QStringLiteral(" %1%2 %3 %4 %5 %6 %7 %8")
+                            .arg(int(background_))
+                            .arg(int(draw_track_))
+                            .arg(track_color_.rgba(), 0, 16)
+                            .arg(tick_color_.rgba(), 0, 16)
+                            .arg(tick_len_)
+                            .arg(label_gap_)
+                            .arg(scale_mode_)
+                            .arg(show_labels_ ? font().key() : QStringLiteral("-"));
+    QPixmap pm;
+    if (QPixmapCache::find(key, &pm)) return pm;
+    pm = QPixmap(size() * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter sp(&pm);
+    paintScale(sp);
+    sp.end();
+    QPixmapCache::insert(key, pm);
+    return pm;
+}
+
 void Fader::setUnconfirmed(bool on) {
     if (on == unconfirmed_) return;
     unconfirmed_ = on;
@@ -276,13 +313,7 @@ void Fader::setUnconfirmed(bool on) {
 void Fader::paintEvent(QPaintEvent*) {
     faderGeometry();
     const qreal dpr = devicePixelRatioF();
-    if (scale_.isNull() || scale_.devicePixelRatio() != dpr) {
-        scale_ = QPixmap(size() * dpr);
-        scale_.setDevicePixelRatio(dpr);
-        scale_.fill(Qt::transparent);
-        QPainter sp(&scale_);
-        paintScale(sp);
-    }
+    if (scale_.isNull() || scale_.devicePixelRatio() != dpr) scale_ = sharedScale(dpr);
     QPainter p(this);
     p.drawPixmap(0, 0, scale_);
     if (unconfirmed_) p.setOpacity(UNCONFIRMED_OPACITY);

@@ -100,6 +100,7 @@ protected:
 private:
     void relayout() const;
     void paintScale(QPainter& p) const;
+    QPixmap sharedScale(qreal dpr) const;
     void setParentScrolling(bool on);
 
     int scale_mode_ = 0;
