@@ -11,6 +11,7 @@
 #include "app/protocol/defaults.h"
 #include "app/protocol/dispatch.h"
 #include "app/protocol/link_env.h"
+#include "app/protocol/link_state.h"
 #include "app/protocol/link_stats.h"
 #include "app/protocol/media_client.h"
 #include "app/protocol/media_player.h"
@@ -319,10 +320,15 @@ void app_init(int argc, char** argv, QWidget* screen, const AppOptions& options)
     ui_hooks_log_unset();
     res_channel_icons_scan();
     busy_overlay_init();
-    main_page_build(screen);
+    // The console starts on the overview: home shows it at once instead of first building the
+    // layer page nobody would see (the layer page is built when it is first opened).
+    main_page_build(screen, PAGE_BRIEF);
     open_overview(0);
     if (!loop_sem) loop_sem = sem_create();
     link_processing = true;
+    // The built page waits for its first frame and the full read for its first frames on the wire:
+    // the loop's first step must not sleep out its wait before drawing them.
+    link_wakeup();
 
     if (!options.connect.empty()) {
         in_addr addr{};
@@ -331,10 +337,6 @@ void app_init(int argc, char** argv, QWidget* screen, const AppOptions& options)
         dc_request_all();
     } else if (!options.demo) {
         devlist_open();
-    }
-
-    if (auto* win = qobject_cast<ConsoleWindow*>(screen)) {
-        win->on_wheel = wheel_to_encoder;
     }
 
     auto* hk = new QTimer(screen);
@@ -355,6 +357,13 @@ void app_init(int argc, char** argv, QWidget* screen, const AppOptions& options)
             quit_requested = true;
         });
     }
+
+    if (auto* win = qobject_cast<ConsoleWindow*>(screen)) {
+        win->on_wheel = wheel_to_encoder;
+        // Shown once its first page is built: a widget added to a shown window is polished and laid
+        // out on its own, which costs start-up several times the single pass of showing it whole.
+        host_window_show(win);
+    }
 }
 
 void main_loop_step() {
@@ -370,6 +379,7 @@ void main_loop_step() {
 
 int app_main(int argc, char** argv) {
     g_run_clock.start();
+    ui_fonts_preload();
     preset_file_sync("preset.bin");
     app_early_cmdline(argc, argv);
 

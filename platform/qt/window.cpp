@@ -110,12 +110,17 @@ ConsoleWindow* host_window_create(int width, int height, bool fixed_size) {
     QRect avail = screen->availableGeometry();
     w->move(avail.center() - QPoint(width / 2, height / 2));
     QSize full = screen->size();
-    if (!fixed_size && host_window_should_maximise(full.width(), full.height()))
+    w->maximise = !fixed_size && host_window_should_maximise(full.width(), full.height());
+    g_window = w;
+    return w;
+}
+
+void host_window_show(ConsoleWindow* w) {
+    if (!w) return;
+    if (w->maximise)
         w->showMaximized();
     else
         w->show();
-    g_window = w;
-    return w;
 }
 
 ConsoleWindow* host_window() {

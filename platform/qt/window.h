@@ -43,6 +43,8 @@ public:
     std::function<void(int steps)> on_wheel;
     // Middle button: the encoder's push.
     std::function<void(bool pressed)> on_encoder_press;
+    // host_window_show shows it maximised.
+    bool maximise = false;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -59,8 +61,10 @@ private:
 // Normal when the primary screen holds 1280 x 800, maximised otherwise.
 bool host_window_should_maximise(int screen_w, int screen_h);
 
-// Creates and shows the window (titled with the product name), maximised on a screen smaller than
-// width x height unless fixed_size (screenshots need the logical size). Returns nullptr when
-// there is no screen to show it on.
+// Creates the window (titled with the product name), hidden until host_window_show; it will be
+// maximised on a screen smaller than width x height unless fixed_size (screenshots need the
+// logical size). Returns nullptr when there is no screen to show it on.
 ConsoleWindow* host_window_create(int width, int height, bool fixed_size = false);
+// Shows the window, maximised when host_window_create decided so.
+void host_window_show(ConsoleWindow* w);
 ConsoleWindow* host_window();

@@ -1,6 +1,7 @@
 // Start-up cost of the console: time from the start of the Qt side to the first frame on screen
 // (the console comes up on the overview page), as a ratio to an empty 1280 x 800 Qt window (goal
-// at most 2.5x), with where the time goes; resident memory once the first full synchronisation
+// at most 2.5x), with where the time goes, and beside it the same window showing one line of text
+// in the UI font (the least any text costs); resident memory once the first full synchronisation
 // with a mixer has finished; and the CPU the connected console takes while it idles on the layer
 // page's 16-strip view with the meters streaming (goal at most 5 % of one core). Each measurement
 // runs in its own child process so that neither inherits the other's memory. The mixer is the
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QWidget>
 
 #include <chrono>
@@ -74,19 +76,26 @@ long rss_kib() {
     return n == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
 }
 
-// Notes the first paint of any widget.
-class FirstPaint : public QObject {
-public:
-    bool painted = false;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) painted = true;
-        return false;
-    }
-};
-
 double ms_since(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
+
+// Notes the first paint of any widget, and when it began.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(Clock::time_point t0) : t0_(t0) {}
+    bool painted = false;
+    double began_ms = -1;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::Paint || painted) return false;
+        painted = true;
+        began_ms = ms_since(t0_);
+        return false;
+    }
+
+private:
+    Clock::time_point t0_;
+};
 
 Figures run_empty() {
     Figures f;
@@ -96,7 +105,32 @@ Figures run_empty() {
     char* argv[] = {arg0, nullptr};
     QApplication app(argc, argv);
     QWidget w;
-    FirstPaint fp;
+    FirstPaint fp(t0);
+    app.installEventFilter(&fp);
+    w.resize(1280, 800);
+    w.show();
+    while (!fp.painted && ms_since(t0) < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    f.first_frame_ms = ms_since(t0);
+    f.rss_kib = rss_kib();
+    return f;
+}
+
+// The least a window showing text costs: the empty window with one line in the UI font, the font
+// prepared as the console prepares it. What the console spends beyond this is its own.
+Figures run_one_line() {
+    Figures f;
+    auto t0 = Clock::now();
+    int argc = 1;
+    char arg0[] = "startup_bench";
+    char* argv[] = {arg0, nullptr};
+    ui_fonts_preload();
+    QApplication app(argc, argv);
+    ui_fonts_init();
+    QWidget w;
+    auto* line = new QLabel(QString::fromUtf8("通道1 -∞ dB"), &w);
+    line->setFont(ui_font_16());
+    line->move(8, 8);
+    FirstPaint fp(t0);
     app.installEventFilter(&fp);
     w.resize(1280, 800);
     w.show();
@@ -112,12 +146,13 @@ Figures run_console() {
     int argc = 1;
     char arg0[] = "startup_bench";
     char* argv[] = {arg0, nullptr};
+    ui_fonts_preload(); // as the console's main does, before anything else
     QApplication app(argc, argv);
     mark(f, "QApplication", ms_since(t0));
     ConsoleWindow* win = host_window_create(1280, 800, true);
     if (!win) return f;
     mark(f, "window", ms_since(t0));
-    FirstPaint fp; // any widget of the window: the pages cover the window itself
+    FirstPaint fp(t0); // any widget of the window: the pages cover the window itself
     app.installEventFilter(&fp);
     AppOptions options;
     options.connect = "127.0.0.1";
@@ -138,6 +173,8 @@ Figures run_console() {
         if (fp.painted && f.first_frame_ms < 0) f.first_frame_ms = ms_since(t0);
         if (dc_read_finished() && f.first_frame_ms >= 0) break;
     }
+    // Until the paint begins: layouts, the queued calls of the shown pages; then the drawing.
+    mark(f, "first paint begins", fp.began_ms);
     mark(f, "first frame", f.first_frame_ms);
     if (dc_read_finished()) {
         f.synced_ms = ms_since(t0);
@@ -195,18 +232,24 @@ int main() {
     }
 
     Figures empty = in_child([] { return run_empty(); });
+    Figures one_line = in_child([] { return run_one_line(); });
     Figures console = in_child([] { return run_console(); });
     sim.stop();
 
     std::printf("%-28s %14s %16s %14s\n", "", "first frame ms", "full sync ms", "resident KiB");
     std::printf("%-28s %14.1f %16s %14ld\n", "empty Qt window 1280x800", empty.first_frame_ms, "-",
                 empty.rss_kib);
+    std::printf("%-28s %14.1f %16s %14ld\n", "same, one line in UI font", one_line.first_frame_ms, "-",
+                one_line.rss_kib);
     std::printf("%-28s %14.1f %16.1f %14ld\n", "console (-connect simulator)", console.first_frame_ms,
                 console.synced_ms, console.rss_kib);
     if (console.synced_ms < 0) std::printf("(the console did not finish a full sync in 30 s)\n");
     if (empty.first_frame_ms > 0 && console.first_frame_ms > 0)
         std::printf("first frame, console on the overview / empty window: %.2fx (goal <= 2.5x)\n",
                     console.first_frame_ms / empty.first_frame_ms);
+    if (empty.first_frame_ms > 0 && one_line.first_frame_ms > 0)
+        std::printf("first frame, one line of text / empty window: %.2fx (what any text costs)\n",
+                    one_line.first_frame_ms / empty.first_frame_ms);
     std::printf("where the console's first frame time goes:\n");
     double prev = 0;
     for (int i = 0; i < console.marks; ++i) {

@@ -35,6 +35,13 @@ protected:
 
 TEST_F(OverviewPage, TheConsoleStartsOnItAndItFollowsTheMixer) {
     EXPECT_EQ(rig->shown_working_page()->id(), PAGE_BRIEF);
+    // Nothing but the overview is built for the first frame; the layer page comes when opened.
+    for (const PageHost::Item& item : home_host()->items)
+        if (item.id != PAGE_BRIEF) EXPECT_EQ(item.page, nullptr) << "page " << item.id;
+    select_layer(1);
+    EXPECT_EQ(rig->shown_working_page()->id(), PAGE_LAYER);
+    open_overview(-1);
+    EXPECT_EQ(rig->shown_working_page()->id(), PAGE_BRIEF);
     ASSERT_NE(mini(STRIP_BUS, BUS_MAIN_L), nullptr);
     EXPECT_EQ(mini(STRIP_INPUT, 26)->meterCount(), 2);
     EXPECT_EQ(mini(STRIP_DCA, 0)->meterCount(), 0);

@@ -42,8 +42,8 @@ public:
         screen = std::make_unique<QWidget>();
         screen->resize(1280, 800);
         ui_screen_set(screen.get());
-        main_page_build(screen.get());
-        open_overview(0); // as start-up does
+        main_page_build(screen.get(), PAGE_BRIEF); // as start-up does
+        open_overview(0);
         screen->show();
         pump();
     }

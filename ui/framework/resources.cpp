@@ -8,10 +8,14 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImageReader>
 #include <QPainter>
+#include <QResource>
 #include <algorithm>
 #include <array>
+#include <fontconfig/fontconfig.h>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -71,16 +75,34 @@ bool ends_with_ci(const std::string& s, const char* suffix) {
     return true;
 }
 
+// The preload's thread: never destroyed, so a run that ends before the fonts are loaded does not
+// end on a thread still joinable.
+std::thread* g_preload = nullptr;
+
+void preload_wait() {
+    if (g_preload && g_preload->joinable()) g_preload->join();
+}
+
 // Registers the volume's TTF with the font database once; the family name or empty on failure.
 const QString& font_family() {
     FontState& s = fonts();
     if (s.family_tried) return s.family;
     s.family_tried = true;
+    preload_wait();
     const QString path = res_font_path();
     if (path.isEmpty()) return s.family;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return s.family;
-    const int id = QFontDatabase::addApplicationFontFromData(f.readAll());
+    // The volume holds the file uncompressed: the font database reads it where it lies instead of
+    // from a copy of several MB.
+    const QResource res(path);
+    QByteArray data;
+    if (res.isValid() && res.compressionAlgorithm() == QResource::NoCompression) {
+        data = QByteArray::fromRawData(reinterpret_cast<const char*>(res.data()), qsizetype(res.size()));
+    } else {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return s.family;
+        data = f.readAll();
+    }
+    const int id = QFontDatabase::addApplicationFontFromData(data);
     if (id < 0) return s.family;
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty()) {
@@ -135,6 +157,11 @@ QString res_font_path() {
 }
 
 // --- fonts ---
+
+void ui_fonts_preload() {
+    if (g_preload) return;
+    g_preload = new std::thread([] { FcInit(); });
+}
 
 QFont ui_font_get(int size, bool bold) {
     if (size < 1 || size > FONT_SIZE_MAX) return QGuiApplication::font();
@@ -215,8 +242,18 @@ const QFont& ui_font_30() {
 
 // --- images ---
 
+QImage res_image_decode(const QString& path) {
+    if (path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
+        QImageReader png(path, "png");
+        png.setAutoDetectImageFormat(false);
+        QImage img = png.read();
+        if (!img.isNull()) return img;
+    }
+    return QImage(path);
+}
+
 QImage res_image_load(const QString& path) {
-    QImage img(to_path(path));
+    QImage img = res_image_decode(to_path(path));
     if (img.isNull()) return {};
     // Premultiplied ARGB is what the raster painter blends fastest, e.g. the rotating disc.
     return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -47,6 +47,11 @@ const QFont& ui_font_22();
 const QFont& ui_font_24();
 const QFont& ui_font_30();
 
+// Starts reading the system's font configuration (every font the text may fall back to) on a
+// helper thread, so that it overlaps the rest of start-up: creating the application object and the
+// window. ui_fonts_init waits for it. Call it once, as early as possible; calling it is optional.
+void ui_fonts_preload();
+
 // Loads the UI font at 10, 12, 14, 16, 18, 20, 22, 24 and 30 pixels into the fixed fonts.
 // Safe to call again (the fonts are kept, nothing is loaded twice).
 void ui_fonts_init();
@@ -64,6 +69,11 @@ bool ui_font_cached(int size, bool bold = false);
 void ui_fonts_reset();
 
 // --- images ---
+
+// Decodes an image file (any path QImage opens). A ".png" file is read by Qt's own PNG reader
+// straight away: asking the image-format plugins first would load every one of them, a few ms of
+// start-up. Anything else, or a ".png" that is not one, goes through the plugins as usual.
+QImage res_image_decode(const QString& path);
 
 // Decodes an image once into memory. `path` is a path from res_path() (":/…") or a path inside the
 // volume ("res/media/img_disc_body.png"). A null QImage when the file is missing or undecodable.

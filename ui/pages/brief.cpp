@@ -204,6 +204,9 @@ void brief_create(PageObj* page, uint16_t) {
     for (int g = 0; g < BADGE_COUNT; ++g)
         for (int f = FIELD_DCA_MEMBERS; f < FIELD_DCA_MEMBERS + 4; ++f)
             b.bind(param_id(STRIP_DCA, g, f), [s](uint16_t) { s->badges->ask(); });
+    // In place before the page is first drawn; the refresh on show then finds nothing to change.
+    refresh_icons(s);
+    refresh_badges(s);
 }
 
 void brief_show(PageObj* page) {

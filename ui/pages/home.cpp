@@ -172,17 +172,30 @@ struct HomeState : PageState {
 
 QPointer<PageObj> g_home;
 HomeActions g_actions;
+uint16_t g_first_page = PAGE_LAYER;
 
 HomeState* home_state() {
     return g_home ? page_state<HomeState>(g_home) : nullptr;
 }
 
-QLabel* white_label(QWidget* parent, const char* text) {
-    auto* l = new QLabel(QString::fromUtf8(tr(text)), parent);
-    l->setStyleSheet("QLabel { color: #ffffff; background: transparent; }");
+// White caption on the bar. A palette rather than a style sheet: the bar is on the first frame,
+// and a style sheet costs each label its own style object.
+QLabel* caption_label(QWidget* parent, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    // Inside a button a label would take the button's text role.
+    l->setForegroundRole(QPalette::WindowText);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    l->setPalette(pal);
     l->setFont(ui_font_16());
-    l->setAlignment(Qt::AlignCenter);
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return l;
+}
+
+QLabel* white_label(QWidget* parent, const char* text) {
+    auto* l = caption_label(parent, QString::fromUtf8(tr(text)));
+    l->setAlignment(Qt::AlignCenter);
     return l;
 }
 
@@ -258,11 +271,7 @@ void build_layer_button(HomeState* s, QWidget* bar, int layer) {
     ui_flex(b, UiFlow::Column, UiAlign::Center, UiAlign::Center, UiAlign::Center, 2);
     char caption[32];
     std::snprintf(caption, sizeof caption, tr("分层%d"), layer + 1);
-    auto* l = new QLabel(QString::fromUtf8(caption), b);
-    l->setStyleSheet("QLabel { color: #ffffff; background: transparent; }");
-    l->setFont(ui_font_16());
-    l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    ui_flex_add(l);
+    ui_flex_add(caption_label(b, QString::fromUtf8(caption)));
     auto* row = new QWidget(b);
     row->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->setContentsMargins(4, 4, 4, 4);
@@ -357,7 +366,7 @@ void home_create(PageObj* page, uint16_t) {
     // of them at start-up (and run their show and hide) only to show the layer page.
     for (uint16_t id = PAGE_BRIEF; id <= PAGE_SETTING; ++id) page_host_add(s->host, id);
     page_host_set_autoshow(s->host, true);
-    page_host_show(s->host, PAGE_LAYER);
+    page_host_show(s->host, g_first_page);
 
     page_set_changed_hook([](PageHost* host, PageObj* shown) {
         if (g_actions.close_rename_popup) g_actions.close_rename_popup();
@@ -474,6 +483,10 @@ QWidget* home_nav_button(int which) {
 QWidget* home_link_button() {
     HomeState* s = home_state();
     return s ? s->link_icon : nullptr;
+}
+
+void home_set_first_page(uint16_t id) {
+    g_first_page = id;
 }
 
 HomeActions& home_actions() {

@@ -19,9 +19,10 @@ inline constexpr uint16_t PAGE_DCA = 8;
 inline constexpr uint16_t PAGE_PLAYER = 9;
 inline constexpr uint16_t PAGE_SETTING = 10;
 
-// Builds the root page on the screen: full size, its host with "home" added and shown.
-// Sets page_root() and (through home's create) page_home(). Returns the root page.
-PageObj* main_page_build(QWidget* screen);
+// Builds the root page on the screen: full size, its host with "home" added and shown, home
+// showing `first_page` of its working pages. Sets page_root() and (through home's create)
+// page_home(). Returns the root page.
+PageObj* main_page_build(QWidget* screen, uint16_t first_page = PAGE_LAYER);
 // The host the root page owns.
 PageHost* main_page_host();
 
@@ -34,6 +35,9 @@ enum class HomeLinkLook { Offline, Unconfirmed, Confirmed };
 HomeLinkLook home_link_look();
 // Looks at the unconfirmed count again (the indicator's timer does, every 250 ms).
 void home_link_refresh();
+
+// The working page home shows when it is created (the layer page unless set before).
+void home_set_first_page(uint16_t id);
 
 // The home page's parts (tests, hardware panel): working-page host, layer buttons, mini bars.
 PageHost* home_host();

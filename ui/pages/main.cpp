@@ -43,7 +43,8 @@ private:
 
 } // namespace
 
-PageObj* main_page_build(QWidget* screen) {
+PageObj* main_page_build(QWidget* screen, uint16_t first_page) {
+    home_set_first_page(first_page);
     PageObj* root = page_obj_create(screen);
     root->setGeometry(screen->rect());
     new RootFill(screen, root);

@@ -196,11 +196,7 @@ void Fader::setTextColor(QColor c) {
 }
 
 const FaderGeometry& Fader::faderGeometry() const {
-    if (geo_size_ != size()) relayout();
-    return geo_;
-}
-
-void Fader::relayout() const {
+    if (geo_size_ == size()) return geo_;
     geo_size_ = size();
     scale_ = QPixmap();
     FaderLayoutInput in;
@@ -215,6 +211,14 @@ void Fader::relayout() const {
     in.tick_gap = tick_gap_;
     in.label_gap = label_gap_;
     geo_ = fader_layout(in);
+    return geo_;
+}
+
+// The geometry waits for its next use: a page builds dozens of faders and sets each up one setter
+// at a time, and every setter would otherwise measure the scale's text again.
+void Fader::relayout() const {
+    geo_size_ = QSize();
+    scale_ = QPixmap();
 }
 
 void Fader::resizeEvent(QResizeEvent*) {
@@ -337,7 +341,8 @@ void Fader::mouseMoveEvent(QMouseEvent* e) {
     const QPoint pt = e->position().toPoint();
     if (pt == last_point_) return;
     last_point_ = pt;
-    const int permille = fader_y_to_permille(pt.y(), geo_.travel_top, geo_.travel_bottom);
+    const FaderGeometry& g = faderGeometry();
+    const int permille = fader_y_to_permille(pt.y(), g.travel_top, g.travel_bottom);
     const float v = fader_permille_to_db(permille);
     if (v != value_db_) {
         value_db_ = v;

@@ -8,6 +8,7 @@
 #include "ui/widgets/widget_util.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,6 +19,20 @@ namespace {
 constexpr int TAP_SLOP_PX = 12; // a press that moves further is a swipe, not a tap
 constexpr int ICON_PX = 28;
 constexpr int METER_W = 6;
+
+// The overview's strips share a few icons in the nine channel colours: each look is drawn once.
+QImage icon_image(const QString& path, QColor c) {
+    static QHash<QString, QImage> cache;
+    const QString key = path + QLatin1Char('|') + QString::number(c.rgba(), 16);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        const QImage src = widget_recolored_file(path, c, 204);
+        it = cache.insert(
+            key, src.isNull() ? QImage()
+                              : src.scaled(ICON_PX, ICON_PX, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    return *it;
+}
 
 } // namespace
 
@@ -57,16 +72,6 @@ MiniStrip::MiniStrip(QWidget* parent) : QWidget(parent) {
     name_->setColors(color565(0x8410), color565(0xFFFF));
     col->addWidget(name_);
 
-    for (int k = 0; k < 4; ++k) {
-        auto* b = new StripLabel(QStringLiteral("DCA%1").arg(k + 1), this);
-        b->setFont(ui_font_get(12));
-        b->setPadding(1);
-        b->setRadius(3);
-        b->setColors(color565(0xF42C), color565(0xFFFF));
-        b->setAttribute(Qt::WA_TransparentForMouseEvents);
-        b->hide();
-        badges_[size_t(k)] = b;
-    }
     icon_ = new QLabel(this);
     icon_->setAttribute(Qt::WA_TransparentForMouseEvents);
     icon_->hide();
@@ -126,27 +131,36 @@ void MiniStrip::setNameColor(QColor c) {
     name_->setColors(c, color565(0xFFFF));
 }
 
+// A badge is made when it is first shown: most strips belong to no group, and a page of strips
+// built with four hidden badges each spends its start-up on widgets nobody sees.
 void MiniStrip::setBadge(int k, bool shown) {
-    if (k < 0 || k >= 4 || badges_[size_t(k)]->isVisibleTo(this) == shown) return;
-    badges_[size_t(k)]->setVisible(shown);
+    if (k < 0 || k >= 4 || badge(k) == shown) return;
+    StripLabel*& b = badges_[size_t(k)];
+    if (!b) {
+        b = new StripLabel(QStringLiteral("DCA%1").arg(k + 1), this);
+        b->setFont(ui_font_get(12));
+        b->setPadding(1);
+        b->setRadius(3);
+        b->setColors(color565(0xF42C), color565(0xFFFF));
+        b->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    b->setVisible(shown);
     place();
 }
 
 bool MiniStrip::badge(int k) const {
-    return k >= 0 && k < 4 && badges_[size_t(k)]->isVisibleTo(this);
+    return k >= 0 && k < 4 && badges_[size_t(k)] && badges_[size_t(k)]->isVisibleTo(this);
 }
 
 void MiniStrip::setIcon(const QString& path, QColor c) {
     if (path == icon_path_ && c == icon_color_) return;
     icon_path_ = path;
     icon_color_ = c;
-    const QImage src(widget_image_path(path));
-    if (src.isNull()) {
+    const QImage img = icon_image(path, c);
+    if (img.isNull()) {
         icon_->hide();
         return;
     }
-    const QImage img =
-        widget_recolor(src, c, 204).scaled(ICON_PX, ICON_PX, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     icon_->setPixmap(QPixmap::fromImage(img));
     icon_->adjustSize();
     icon_->show();
@@ -158,7 +172,7 @@ void MiniStrip::place() {
     icon_->raise();
     int y = 36;
     for (StripLabel* b : badges_) {
-        if (!b->isVisibleTo(this)) continue;
+        if (!b || !b->isVisibleTo(this)) continue;
         b->adjustSize();
         b->move(2, y);
         b->raise();

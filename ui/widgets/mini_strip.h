@@ -59,7 +59,7 @@ private:
     QWidget* meter_box_;
     std::vector<LevelMeter*> meters_;
     StripLabel* name_;
-    std::array<StripLabel*, 4> badges_{};
+    std::array<StripLabel*, 4> badges_{}; // null until first shown
     QLabel* icon_;
     QString icon_path_;
     QColor icon_color_;

@@ -66,7 +66,7 @@ QImage widget_recolor(const QImage& src, const QColor& color, int recolor_opa, i
 QImage widget_image_file(const QString& path) {
     static QHash<QString, QImage> cache;
     auto it = cache.find(path);
-    if (it == cache.end()) it = cache.insert(path, QImage(widget_image_path(path)));
+    if (it == cache.end()) it = cache.insert(path, res_image_decode(widget_image_path(path)));
     return *it;
 }
 
