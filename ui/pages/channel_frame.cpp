@@ -307,6 +307,7 @@ void channel_frame_build_top(ChannelFrame* s, QWidget* area, int height_pct,
     s->bypass = channel_frame_make_button(tools, "直通", color565(0xFA08));
     s->bypass->setCheckable(false); // the value decides, through the binder
     for (Button* b : {s->reset, s->bypass}) {
+        b->setBorder(2, color565(0x52CB));
         ui_set_size(b, UI_PCT(100), 48);
         ui_flex_add(b);
     }

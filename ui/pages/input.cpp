@@ -111,6 +111,8 @@ void build_controls(InputState* s, QWidget* lower) {
     s->link = channel_frame_make_button(col1, "链接", palette_main(PALETTE_GREEN));
     s->dynamics = channel_frame_make_button(col1, "噪声门／限幅", palette_main(PALETTE_BLUE));
     for (Button* b : {s->link, s->dynamics}) {
+        b->setRadius(6);
+        b->setBorder(2, color565(0x52CB));
         ui_set_size(b, UI_PCT(100), 64);
         ui_flex_add(b);
     }
