@@ -1,7 +1,7 @@
 // The effects page against the simulator: programs and types end to end (the simulator recalls a
 // written program), the two choosers, the parameter tiles, the tool buttons, the per-unit program
 // word, and the strip's rename.
-#include "tests/pages/page_rig.h"
+#include "tests/pages/channel_page_test.h"
 
 #include "app/model/fx_types.h"
 #include "app/model/lang.h"
@@ -22,14 +22,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
-#include <QTimer>
-
 #include <set>
 
 namespace {
-
-constexpr uint32_t WAIT_MS = 3000;
 
 QString title(const char* format, int n) {
     return QString::fromUtf8(tr(format)).replace(QStringLiteral("%d"), QString::number(n));
@@ -39,50 +34,13 @@ ParamId fx(int unit, int field) {
     return param_id(STRIP_FX, unit, field);
 }
 
-class EffectsPage : public ::testing::Test {
+class EffectsPage : public ChannelPageTest {
 protected:
-    void SetUp() override {
-        rig = std::make_unique<PageRig>();
-        ASSERT_TRUE(rig->started);
-    }
-    void TearDown() override {
-        text_entry_cancel();
-        return_ctx_reset();
-    }
     void open_unit(int unit) {
-        ASSERT_TRUE(rig->sync());
-        open_strip_page(STRIP_FX, unit);
-        rig->pump();
-        ASSERT_EQ(rig->shown_working_page()->id(), PAGE_EFX);
+        open_channel(STRIP_FX, unit, PAGE_EFX);
         ASSERT_EQ(efx_page_unit(), unit);
         rig->pump(100);
     }
-    void at_mixer(ParamId id, uint16_t v) {
-        rig->sim.with_mixer([id, v](SimMixer& m) { m.set_param_quiet(id, v); });
-    }
-    bool sim_holds(ParamId id, uint16_t v) {
-        return rig->pump_until([&] { return rig->sim_param(id) == v; }, WAIT_MS);
-    }
-    void tap(QWidget* w) { click(w, w->rect().center()); }
-    void encoder(int step) {
-        rig->sim.with_mixer([step](SimMixer& m) { m.panel_encoder(2, int16_t(step)); });
-    }
-    void wait_ms(int ms) {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    void long_press(QWidget* w) {
-        press(w, w->rect().center());
-        wait_ms(EDIT_LONG_PRESS_MS + 150);
-        release(w, w->rect().center());
-    }
-    std::set<ParamId> written() const {
-        std::set<ParamId> out;
-        for (const auto& [id, v] : rig->writes()) out.insert(id);
-        return out;
-    }
-    std::unique_ptr<PageRig> rig;
 };
 
 TEST_F(EffectsPage, AReportedTypeRetitlesTheParametersAndReadsThemAgain) {

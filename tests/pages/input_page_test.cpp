@@ -1,7 +1,7 @@
 // The input channel page against the simulator: what opening a channel reads and shows, every way
 // a value is edited (encoder, boxes, typed, long press, graph drags), the tool buttons, the stereo
 // link and Back.
-#include "tests/pages/page_rig.h"
+#include "tests/pages/channel_page_test.h"
 
 #include "app/model/param_format.h"
 #include "app/model/param_step.h"
@@ -25,58 +25,25 @@
 
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
-#include <QTimer>
-
 #include <map>
 #include <set>
 
 namespace {
 
-constexpr uint32_t WAIT_MS = 3000;
 constexpr int SEND_AUX1 = 0, SEND_MAIN_R = 9;
 
 ParamId in(int index, int field) {
     return param_id(STRIP_INPUT, index, field);
 }
 
-class InputPage : public ::testing::Test {
+class InputPage : public ChannelPageTest {
 protected:
-    void SetUp() override {
-        rig = std::make_unique<PageRig>();
-        ASSERT_TRUE(rig->started);
-    }
-    void TearDown() override {
-        text_entry_cancel();
-        return_ctx_reset();
-    }
-    // Synchronised, then input `index` opened as the layer page's ENTER opens it.
     void open_input(int index) {
-        ASSERT_TRUE(rig->sync());
-        open_strip_page(STRIP_INPUT, index);
-        rig->pump();
-        ASSERT_EQ(rig->shown_working_page()->id(), PAGE_INPUT);
+        open_channel(STRIP_INPUT, index, PAGE_INPUT);
         ASSERT_EQ(input_page_channel(), index);
     }
-    bool sim_holds(ParamId id, uint16_t v) {
-        return rig->pump_until([&] { return rig->sim_param(id) == v; }, WAIT_MS);
-    }
-    // The mixer holds v before the sync (no report).
-    void at_mixer(ParamId id, uint16_t v) {
-        rig->sim.with_mixer([id, v](SimMixer& m) { m.set_param_quiet(id, v); });
-    }
-    void tap(QWidget* w) { click(w, w->rect().center()); }
     static bool pencil_shown() { return text_entry_icon() && text_entry_icon()->isVisible(); }
     void tap_item(OptionTile* t, int item) { click(t, t->itemArea(item).center()); }
-    void encoder(int step) {
-        rig->sim.with_mixer([step](SimMixer& m) { m.panel_encoder(2, int16_t(step)); });
-    }
-    void wait_ms(int ms) {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    std::unique_ptr<PageRig> rig;
 };
 
 // One request for the whole channel (every id once, nothing else), and what the tiles show is what
@@ -153,16 +120,12 @@ TEST_F(InputPage, TypedSendKeepsFlagsAndLongPressFlipsPreBit) {
     text_entry_commit();
     EXPECT_TRUE(sim_holds(in(2, 14), LEVEL_P_FLAG | 1100));
 
-    press(aux2, aux2->rect().center());
-    wait_ms(EDIT_LONG_PRESS_MS + 150);
-    release(aux2, aux2->rect().center());
+    long_press(aux2);
     EXPECT_TRUE(sim_holds(in(2, 14), 1100)) << "P bit cleared, level kept";
     EXPECT_FALSE(aux2->pOn());
 
     ParamTile* fx1 = input_page_send(6);
-    press(fx1, fx1->rect().center());
-    wait_ms(EDIT_LONG_PRESS_MS + 150);
-    release(fx1, fx1->rect().center());
+    long_press(fx1);
     rig->pump(200);
     EXPECT_EQ(rig->sim_param(in(2, 33)), 1200);
 }

@@ -1,7 +1,7 @@
 // The output bus page and its two bus panels against the simulator: what opening a bus shows,
 // every way a value is edited, the tool buttons, solo on the main bus, the bus compressor, the
 // aux volume link and where Back goes.
-#include "tests/pages/page_rig.h"
+#include "tests/pages/channel_page_test.h"
 
 #include "app/model/param_format.h"
 #include "app/model/strips.h"
@@ -34,46 +34,21 @@
 
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
-#include <QTimer>
-
 #include <set>
 
 namespace {
 
-constexpr uint32_t WAIT_MS = 3000;
 constexpr ParamId PARAM_AUX_LINKS = 5277;
 
 ParamId bus(int index, int field) {
     return param_id(STRIP_BUS, index, field);
 }
 
-class OutputPage : public ::testing::Test {
+class OutputPage : public ChannelPageTest {
 protected:
-    void SetUp() override {
-        rig = std::make_unique<PageRig>();
-        ASSERT_TRUE(rig->started);
-    }
-    void TearDown() override {
-        text_entry_cancel();
-        return_ctx_reset();
-    }
     void open_bus(int index) {
-        ASSERT_TRUE(rig->sync());
-        open_strip_page(STRIP_BUS, index);
-        rig->pump();
-        ASSERT_EQ(rig->shown_working_page()->id(), PAGE_OUTPUT);
+        open_channel(STRIP_BUS, index, PAGE_OUTPUT);
         ASSERT_EQ(output_page_bus(), index);
-    }
-    bool sim_holds(ParamId id, uint16_t v) {
-        return rig->pump_until([&] { return rig->sim_param(id) == v; }, WAIT_MS);
-    }
-    void at_mixer(ParamId id, uint16_t v) {
-        rig->sim.with_mixer([id, v](SimMixer& m) { m.set_param_quiet(id, v); });
-    }
-    void tap(QWidget* w) { click(w, w->rect().center()); }
-    void encoder(int step) {
-        rig->sim.with_mixer([step](SimMixer& m) { m.panel_encoder(2, int16_t(step)); });
     }
     void type(QWidget* tile, const char* text) {
         tap(tile);
@@ -83,13 +58,7 @@ protected:
         host_edit()->setText(QString::fromUtf8(text));
         text_entry_commit();
     }
-    void wait_ms(int ms) {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
     static QString text(ParamId id) { return QString::fromStdString(format_param_raw(id, dc_get(id), 0)); }
-    std::unique_ptr<PageRig> rig;
 };
 
 TEST_F(OutputPage, Bus3ShowsTheMixersValues) {
