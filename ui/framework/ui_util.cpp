@@ -491,6 +491,26 @@ void ui_call_later(std::function<void()> fn, uint32_t delay_ms) {
     t->start(int(delay_ms));
 }
 
+namespace {
+
+class ResizeStart : public QObject {
+public:
+    ResizeStart(QObject* parent, QTimer* t) : QObject(parent), timer_(t) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize && !timer_->isActive()) timer_->start();
+        return false;
+    }
+
+private:
+    QTimer* timer_;
+};
+
+} // namespace
+
+void ui_start_on_resize(QWidget* watched, QTimer* timer) {
+    watched->installEventFilter(new ResizeStart(watched, timer));
+}
+
 // --- field tag map ---
 
 namespace {

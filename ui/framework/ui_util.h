@@ -12,6 +12,7 @@
 #include <functional>
 
 class QLabel;
+class QTimer;
 
 // --- the screen: the 1280 x 800 logical surface every page and overlay lives on ---
 inline constexpr int UI_SCREEN_W = 1280;
@@ -116,6 +117,10 @@ int ui_get_kind(const QWidget* obj);
 
 // Runs fn once, delay_ms after the call, on the GUI thread.
 void ui_call_later(std::function<void()> fn, uint32_t delay_ms);
+
+// Starts `timer` (unless it is already running) whenever `watched` changes size: work placed
+// after a layout settles, e.g. marks laid over a row of strips. The timer must outlive `watched`.
+void ui_start_on_resize(QWidget* watched, QTimer* timer);
 
 // --- field tag map: which datacenter field a tile edits ---
 // One console-wide table of at most 1024 (object, code) pairs. Setting an object already present

@@ -15,6 +15,7 @@
 #include "ui/framework/resources.h"
 #include "ui/framework/return_ctx.h"
 #include "ui/framework/strip_look.h"
+#include "ui/framework/ui_util.h"
 #include "ui/pages/home.h"
 #include "ui/widgets/fader.h"
 #include "ui/widgets/mini_strip.h"
@@ -81,18 +82,6 @@ QPointer<PageObj> g_page;
 OverviewState* state() {
     return g_page ? page_state<OverviewState>(g_page) : nullptr;
 }
-
-class ResizeWatch : public QObject {
-public:
-    ResizeWatch(QObject* parent, QTimer* t) : QObject(parent), timer_(t) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Resize && !timer_->isActive()) timer_->start();
-        return false;
-    }
-
-private:
-    QTimer* timer_;
-};
 
 void refresh_icons(OverviewState* s) {
     for (const Mini& m : s->minis)
@@ -161,7 +150,7 @@ MiniStrip* build_mini(OverviewState* s, ScrollRow* row, const Entry& e) {
         if (e.stereo) s->meters.add(word, true, [m](int v) { m->setMeter(1, v); });
     }
     row->addItem(m);
-    m->installEventFilter(new ResizeWatch(m, &s->link_timer));
+    ui_start_on_resize(m, &s->link_timer);
     const int n = strip_number(e.kind, e.index);
     if (n >= 0 && n < 64) s->strip_of[size_t(n)] = m;
     s->minis.push_back({e, m});

@@ -16,6 +16,7 @@
 #include "ui/framework/param_binder.h"
 #include "ui/framework/resources.h"
 #include "ui/framework/strip_look.h"
+#include "ui/framework/ui_util.h"
 #include "ui/pages/home.h"
 #include "ui/widgets/channel_strip.h"
 #include "ui/widgets/param_widgets.h"
@@ -79,19 +80,6 @@ QPointer<PageObj> g_page;
 LayerState* state() {
     return g_page ? page_state<LayerState>(g_page) : nullptr;
 }
-
-// Restarts the link placement after a size change of a view's strips.
-class ResizeWatch : public QObject {
-public:
-    ResizeWatch(QObject* parent, QTimer* t) : QObject(parent), timer_(t) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Resize && !timer_->isActive()) timer_->start();
-        return false;
-    }
-
-private:
-    QTimer* timer_;
-};
 
 void refresh_icons(LayerState* s) {
     for (const LayerView& v : s->views)
@@ -219,7 +207,7 @@ void fill_view(LayerState* s, int layer) {
     for (StripEntry& e : v.strips) {
         e.strip = build_strip(s, v, e);
         v.row->addItem(e.strip);
-        e.strip->installEventFilter(new ResizeWatch(e.strip, &s->link_timer));
+        ui_start_on_resize(e.strip, &s->link_timer);
     }
     if (layer == layer_count() - 1) s->main_strip = v.strips.back().strip;
     std::vector<QWidget*> labels;
