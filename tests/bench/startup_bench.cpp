@@ -97,39 +97,24 @@ private:
     Clock::time_point t0_;
 };
 
-Figures run_empty() {
+// The bare window, and the least a window showing text costs: the same window with one line in
+// the UI font, the font prepared as the console prepares it. What the console spends beyond the
+// second is its own.
+Figures run_window(bool one_line) {
     Figures f;
     auto t0 = Clock::now();
     int argc = 1;
     char arg0[] = "startup_bench";
     char* argv[] = {arg0, nullptr};
+    if (one_line) ui_fonts_preload();
     QApplication app(argc, argv);
     QWidget w;
-    FirstPaint fp(t0);
-    app.installEventFilter(&fp);
-    w.resize(1280, 800);
-    w.show();
-    while (!fp.painted && ms_since(t0) < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    f.first_frame_ms = ms_since(t0);
-    f.rss_kib = rss_kib();
-    return f;
-}
-
-// The least a window showing text costs: the empty window with one line in the UI font, the font
-// prepared as the console prepares it. What the console spends beyond this is its own.
-Figures run_one_line() {
-    Figures f;
-    auto t0 = Clock::now();
-    int argc = 1;
-    char arg0[] = "startup_bench";
-    char* argv[] = {arg0, nullptr};
-    ui_fonts_preload();
-    QApplication app(argc, argv);
-    ui_fonts_init();
-    QWidget w;
-    auto* line = new QLabel(QString::fromUtf8("通道1 -∞ dB"), &w);
-    line->setFont(ui_font_16());
-    line->move(8, 8);
+    if (one_line) {
+        ui_fonts_init();
+        auto* line = new QLabel(QString::fromUtf8("通道1 -∞ dB"), &w);
+        line->setFont(ui_font_16());
+        line->move(8, 8);
+    }
     FirstPaint fp(t0);
     app.installEventFilter(&fp);
     w.resize(1280, 800);
@@ -231,8 +216,8 @@ int main() {
         return 1;
     }
 
-    Figures empty = in_child([] { return run_empty(); });
-    Figures one_line = in_child([] { return run_one_line(); });
+    Figures empty = in_child([] { return run_window(false); });
+    Figures one_line = in_child([] { return run_window(true); });
     Figures console = in_child([] { return run_console(); });
     sim.stop();
 
