@@ -1,36 +1,12 @@
 #include "ui/framework/floating_host.h"
 
-#include <QEvent>
-
 #include "ui/framework/page.h"
 #include "ui/framework/ui_util.h"
-
-namespace {
-
-// Keeps a floating child the size of its parent.
-class FillParent : public QObject {
-public:
-    explicit FillParent(QWidget* child) : QObject(child), child_(child) {
-        if (child->parentWidget()) child->parentWidget()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Resize && o == child_->parentWidget())
-            child_->setGeometry(child_->parentWidget()->rect());
-        return false;
-    }
-
-private:
-    QWidget* child_;
-};
-
-} // namespace
 
 PageHost* floating_host_create(QWidget* page) {
     PageHost* host = page_host_create(page);
     host->setProperty("ui_ignore_layout", true);
-    new FillParent(host);
+    ui_fill_parent(host);
     host->hide();
     return host;
 }
@@ -65,7 +41,7 @@ QWidget* subpage_panel_create(PageObj* page, int w_pct, int h_pct, uint16_t fram
     UiBox* backdrop = ui_obj_create(page);
     backdrop->setProperty("ui_ignore_layout", true);
     backdrop->setGeometry(page->rect());
-    new FillParent(backdrop);
+    ui_fill_parent(backdrop);
     backdrop->bg = QColor(0, 0, 0, dim_opa);
     ui_flex(backdrop, UiFlow::Column, UiAlign::Center, UiAlign::Center, UiAlign::Center, 0);
     UiBox* panel = ui_obj_create(backdrop);

@@ -511,6 +511,29 @@ void ui_start_on_resize(QWidget* watched, QTimer* timer) {
     watched->installEventFilter(new ResizeStart(watched, timer));
 }
 
+namespace {
+
+class FillParent : public QObject {
+public:
+    explicit FillParent(QWidget* child) : QObject(child), child_(child) {
+        child->parentWidget()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Resize && o == child_->parentWidget())
+            child_->setGeometry(child_->parentWidget()->rect());
+        return false;
+    }
+
+private:
+    QWidget* child_;
+};
+
+} // namespace
+
+void ui_fill_parent(QWidget* child) {
+    if (child && child->parentWidget()) new FillParent(child);
+}
+
 // --- field tag map ---
 
 namespace {

@@ -122,6 +122,10 @@ void ui_call_later(std::function<void()> fn, uint32_t delay_ms);
 // after a layout settles, e.g. marks laid over a row of strips. The timer must outlive `watched`.
 void ui_start_on_resize(QWidget* watched, QTimer* timer);
 
+// Keeps `child` the size of its parent whatever size the layout gives the parent: hosts and view
+// stacks that float over a box of a layout.
+void ui_fill_parent(QWidget* child);
+
 // --- field tag map: which datacenter field a tile edits ---
 // One console-wide table of at most 1024 (object, code) pairs. Setting an object already present
 // replaces its code; lookups return 0 for unknown objects and move the found pair to the front.

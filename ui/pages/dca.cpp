@@ -131,10 +131,7 @@ void dca_create(PageObj* page, uint16_t) {
     g_page = page;
     s->page = page;
     s->refresh = std::make_unique<BurstCall>([s] { refresh_members(s); });
-    page->setAutoFillBackground(true);
-    QPalette pal = page->palette();
-    pal.setColor(QPalette::Window, color565(0x3186));
-    page->setPalette(pal);
+    ui_fill_background(page, 0x3186);
     auto* root = new QVBoxLayout(page);
     root->setContentsMargins(32, 32, 32, 32);
     root->setSpacing(8);
@@ -144,10 +141,7 @@ void dca_create(PageObj* page, uint16_t) {
     s->title->setStyleSheet(QStringLiteral("QLabel { color: white; }"));
     root->addWidget(s->title);
     auto* panel = new QWidget(page);
-    panel->setAutoFillBackground(true);
-    QPalette pp = panel->palette();
-    pp.setColor(QPalette::Window, color565(0x4208));
-    panel->setPalette(pp);
+    ui_fill_background(panel, 0x4208);
     auto* col = new QVBoxLayout(panel);
     col->setContentsMargins(8, 8, 8, 8);
     col->setSpacing(4);

@@ -13,7 +13,6 @@
 #include "ui/pages/link_health.h"
 
 #include <QAbstractButton>
-#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -353,15 +352,7 @@ void home_create(PageObj* page, uint16_t) {
     ui_set_size(body, UI_PCT(100), -1);
     ui_set_grow(body, 1);
     s->host = page_host_create(body);
-    struct Fill : QObject {
-        QWidget* host;
-        explicit Fill(QWidget* h) : QObject(h), host(h) {}
-        bool eventFilter(QObject* o, QEvent* e) override {
-            if (e->type() == QEvent::Resize) host->setGeometry(static_cast<QWidget*>(o)->rect());
-            return false;
-        }
-    };
-    body->installEventFilter(new Fill(s->host));
+    ui_fill_parent(s->host);
     // Working pages are built when first shown: adding them with autoshow on would build every one
     // of them at start-up (and run their show and hide) only to show the layer page.
     for (uint16_t id = PAGE_BRIEF; id <= PAGE_SETTING; ++id) page_host_add(s->host, id);

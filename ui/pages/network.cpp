@@ -507,15 +507,7 @@ void build_wifi(NetState* s, QWidget* row) {
     ui_set_size(views_box, UI_PCT(100), -1);
     ui_set_grow(views_box, 1);
     s->views = view_stack_create(views_box);
-    struct Fill : QObject {
-        QWidget* stack;
-        explicit Fill(QWidget* w) : QObject(w), stack(w) {}
-        bool eventFilter(QObject* o, QEvent* e) override {
-            if (e->type() == QEvent::Resize) stack->setGeometry(static_cast<QWidget*>(o)->rect());
-            return false;
-        }
-    };
-    views_box->installEventFilter(new Fill(s->views));
+    ui_fill_parent(s->views);
     build_ap_view(s);
     build_sta_view(s);
     view_stack_add(s->views, s->ap_view);

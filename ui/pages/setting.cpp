@@ -8,7 +8,6 @@
 #include "ui/framework/ui_util.h"
 #include "ui/pages/home.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -155,19 +154,6 @@ void build_menu(SettingState* s, QWidget* left) {
     });
 }
 
-// The host fills its holder whatever size the layout gives it.
-class FillHost : public QObject {
-public:
-    FillHost(QWidget* holder, QWidget* host) : QObject(holder), host_(host) {}
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Resize) host_->setGeometry(static_cast<QWidget*>(o)->rect());
-        return false;
-    }
-
-private:
-    QWidget* host_;
-};
-
 void setting_create(PageObj* page, uint16_t) {
     auto st = std::make_unique<SettingState>();
     SettingState* s = st.get();
@@ -200,7 +186,7 @@ void setting_create(PageObj* page, uint16_t) {
     ui_set_size(body, UI_PCT(100), -1);
     ui_set_grow(body, 1);
     s->host = page_host_create(body);
-    body->installEventFilter(new FillHost(body, s->host));
+    ui_fill_parent(s->host);
     for (const MenuItem& m : MENU) page_host_add(s->host, m.page);
 }
 
