@@ -43,6 +43,8 @@ const char* kUsage =
     "  --delay MS         delay sent frames\n"
     "  --jitter MS        add 0..MS to every sent frame\n"
     "  --seed N           seed of the fault randomness\n"
+    "  --never-answer ID  never answer reads of parameter ID (repeatable)\n"
+    "  --zero-progress    first progress frame of a song or after a now-playing query has file id 0\n"
     "  -v                 log every frame received and sent\n"
     "  --help             this text\n"
     "Commands are read from stdin; type 'help'.\n";
@@ -85,6 +87,8 @@ int main(int argc, char** argv) {
     SimFaults faults;
     std::string usb_dir, script_path, password;
     bool verbose = false;
+    bool zero_progress = false;
+    std::vector<ParamId> never_answer;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char** out) {
@@ -135,6 +139,12 @@ int main(int argc, char** argv) {
         } else if (a == "--delay" || a == "--jitter") {
             if (!value(&v) || !num(v, 0, 60000, n)) return bad(a + " needs milliseconds 0..60000");
             (a == "--delay" ? faults.delay_ms : faults.jitter_ms) = static_cast<uint32_t>(n);
+        } else if (a == "--never-answer") {
+            if (!value(&v) || !num(v, 0, PARAM_COUNT - 1, n))
+                return bad("--never-answer needs an id 0..5940");
+            never_answer.push_back(static_cast<ParamId>(n));
+        } else if (a == "--zero-progress") {
+            zero_progress = true;
         } else if (a == "--seed") {
             if (!value(&v) || !num(v, 0, 0x7FFFFFFF, n)) return bad("--seed needs a number");
             cfgs.seed = static_cast<uint32_t>(n);
@@ -160,6 +170,8 @@ int main(int argc, char** argv) {
 
     SimMixer mixer(id, std::move(tree));
     if (!password.empty()) mixer.set_password(password);
+    for (ParamId p : never_answer) mixer.set_never_answer(p, true);
+    mixer.media().set_zero_progress(zero_progress);
     SimServer server(cfgs, std::move(mixer));
     server.set_faults(faults);
     // Without -v only the server's own lines (listening, connections) are printed.

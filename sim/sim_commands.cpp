@@ -59,6 +59,8 @@ const char* sim_command_help() {
            "  delay MS            delay every sent frame\n"
            "  jitter MS           add 0..MS to every sent frame (reorders)\n"
            "  silent on|off       stop / resume answering\n"
+           "  never-answer ID|off leave parameter ID out of every read answer / answer every id again\n"
+           "  zero-progress on|off  first progress frame of a song or after a now-playing query has id 0\n"
            "  restart [MS]        drop every connection, stay away MS (default 1000), come back\n"
            "  status              counters and state\n"
            "  help                this text\n"
@@ -188,6 +190,20 @@ SimCommandResult sim_command(SimServer& server, const std::string& line) {
         SimFaults f = server.faults();
         f.silent = w[1] == "on";
         server.set_faults(f);
+        return done();
+    }
+    if (c == "never-answer") {
+        bool off = w.size() == 2 && w[1] == "off";
+        if (w.size() != 2 || (!off && (!parse_long(w[1], a) || a < 0 || a >= PARAM_COUNT)))
+            return fail("usage: never-answer ID|off");
+        server.with_mixer([&](SimMixer& m) {
+            off ? m.clear_never_answer() : m.set_never_answer(static_cast<ParamId>(a), true);
+        });
+        return done();
+    }
+    if (c == "zero-progress") {
+        if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) return fail("usage: zero-progress on|off");
+        server.with_mixer([&](SimMixer& m) { m.media().set_zero_progress(w[1] == "on"); });
         return done();
     }
     if (c == "restart") {

@@ -44,6 +44,7 @@ void SimMedia::start_song(int index) {
     int n = static_cast<int>(order_.size());
     st_.song = ((index % n) + n) % n;
     st_.elapsed_ms = 0;
+    zero_next_ = zero_progress_;
 }
 
 void SimMedia::queue_record(const std::vector<uint8_t>& rec) {
@@ -171,6 +172,7 @@ void SimMedia::on_control(const uint8_t* p, size_t n, uint32_t now_ms) {
         break;
     case OP_QUERY:
         if (p[0] == 0x05) {
+            zero_next_ = zero_progress_;
             int f = current_file();
             if (f < 0) break;
             const SimUsbNode& file = tree_.node(f);
@@ -243,7 +245,9 @@ void SimMedia::poll(uint32_t now_ms, std::vector<std::vector<uint8_t>>& payloads
             p[1] = static_cast<uint8_t>((st_.elapsed_ms / 1000) % 60);
             p[2] = static_cast<uint8_t>(std::min(file.seconds / 60, 255));
             p[3] = static_cast<uint8_t>(file.seconds % 60);
-            for (int i = 0; i < 4; ++i) p[4 + i] = static_cast<uint8_t>(file.id >> (24 - 8 * i));
+            uint32_t id = zero_next_ ? 0 : file.id;
+            zero_next_ = false;
+            for (int i = 0; i < 4; ++i) p[4 + i] = static_cast<uint8_t>(id >> (24 - 8 * i));
             payloads.push_back(p);
         }
     }

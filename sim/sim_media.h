@@ -45,6 +45,10 @@ public:
     uint64_t records_sent() const { return records_sent_; }
     // Forget queued record bytes (restart).
     void drop_queued() { chunks_.clear(); }
+    // Fault: the first progress frame after a song starts and after a now-playing query carries
+    // file id 0, as a unit does that reports before it has opened the file.
+    void set_zero_progress(bool on) { zero_progress_ = on; }
+    bool zero_progress() const { return zero_progress_; }
 
 private:
     bool switch_source(uint8_t source); // false while recording
@@ -63,4 +67,6 @@ private:
     uint32_t last_tick_ = 0;
     bool started_ = false;
     uint64_t records_sent_ = 0;
+    bool zero_progress_ = false;
+    bool zero_next_ = false; // the next progress frame carries id 0
 };

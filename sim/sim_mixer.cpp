@@ -338,6 +338,13 @@ void SimMixer::unpin_meter(ParamId id) {
     pinned_meters_.erase(id);
 }
 
+void SimMixer::set_never_answer(ParamId id, bool never) {
+    if (never)
+        never_answer_.insert(id);
+    else
+        never_answer_.erase(id);
+}
+
 uint16_t SimMixer::meter_word(ParamId id, uint32_t now_ms) const {
     if (!is_meter(id)) return 0;
     if (auto it = pinned_meters_.find(id); it != pinned_meters_.end()) return it->second;
@@ -613,7 +620,7 @@ void SimMixer::on_param_read(const uint8_t* p, size_t n, uint32_t now, SimOut& o
     if (ids.empty()) ids.push_back(0);
     std::vector<uint8_t> payload;
     for (ParamId id : ids) {
-        if (id >= PARAM_COUNT) continue;
+        if (id >= PARAM_COUNT || never_answers(id)) continue;
         put16(payload, id);
         put16(payload, is_meter(id) ? meter_word(id, now) : params_[id]);
         if (payload.size() == SIM_BATCH_MAX * 4) {

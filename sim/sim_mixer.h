@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,10 @@ public:
     // unpin_meter gives it back to the music. Ids that are not meter words are ignored.
     void pin_meter(ParamId id, uint16_t word);
     void unpin_meter(ParamId id);
+    // Fault: reads of the id are never answered (the rest of the batch is); writes still work.
+    void set_never_answer(ParamId id, bool never);
+    void clear_never_answer() { never_answer_.clear(); }
+    bool never_answers(ParamId id) const { return never_answer_.count(id) != 0; }
 
     // The serial line: the mixer reads id 0 of the console once a second (80 05 06 00 00 13 C5)
     // and expects 80 07 06 00 00 00 00 7F 13 back.
@@ -191,6 +196,7 @@ private:
     SimIdentity identity_;
     std::vector<uint16_t> params_;
     std::map<ParamId, uint16_t> pinned_meters_;
+    std::set<ParamId> never_answer_;
     std::array<SimScene, SIM_SCENE_COUNT> scenes_;
     std::array<std::string, SIM_STRIP_COUNT> strip_names_;
     std::map<std::string, std::string> texts_;

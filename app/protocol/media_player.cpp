@@ -248,7 +248,9 @@ void drop_foreign_cache() {
 
 void on_progress(uint8_t seconds, uint8_t total_minutes, uint8_t total_seconds, uint32_t file_id, uint32_t) {
     if (g->follow_pending || file_id != g->playing_id) {
-        bool check = g->follow_pending && g->from_cache && file_id != 0;
+        // The unit reports id 0 before it has opened a file: the cache is checked on the first
+        // real id, however many progress reports came before it.
+        bool check = g->from_cache && file_id != 0;
         g->follow_pending = false;
         g->playing_id = file_id;
         int folder, file;

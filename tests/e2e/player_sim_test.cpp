@@ -103,7 +103,37 @@ TEST_F(PlayerSim, ColdOpenScansOnceWritesTheCacheAndReopensFromIt) {
         rig.run_until([] { return player_state().playing && player_state().follow_folder >= 0; }, 5000));
     EXPECT_EQ(player_state().follow_folder, 0);
     EXPECT_EQ(player_state().follow_file, 1);
-    EXPECT_GE(player_state().progress, 0);
+    // The bar and the total time are the unit's: its song length and how far it has played.
+    ASSERT_TRUE(rig.run_until([] { return player_state().progress >= 1; }, 5000));
+    auto [elapsed_ms, length_s] = sim_media([](SimMedia& m) {
+        int node = m.tree().files_in_order()[size_t(m.state().song)];
+        return std::make_pair(m.state().elapsed_ms, int(m.tree().node(node).seconds));
+    });
+    EXPECT_EQ(player_state().total_minutes * 60 + player_state().total_seconds, length_s);
+    EXPECT_NEAR(player_state().progress, int(elapsed_ms / 10 / length_s), 1);
+}
+
+TEST_F(PlayerSim, AForeignCacheIsDroppedWhenTheFirstProgressCarriesNoId) {
+    // A library of another stick with as many songs as the simulator's.
+    MediaLibrary foreign(1);
+    foreign[0].name = "/";
+    for (uint32_t k = 0; k < 298; ++k) foreign[0].files.push_back({0x7F000000u + k, "other"});
+    ASSERT_TRUE(playlist_cache_write(foreign));
+    sim_media([](SimMedia& m) {
+        m.set_zero_progress(true);
+        return 0;
+    });
+    open_page();
+    ASSERT_TRUE(rig.run_until([] { return player_state().library.size() == 1; }, 3000))
+        << "shown from the cache";
+    media_sent();
+    ASSERT_TRUE(player_play_pause());
+    ASSERT_TRUE(rig.run_until([] { return media_scan_running(); }, 5000))
+        << "the first real id is not in the cache: the stick is walked";
+    EXPECT_EQ(player_state().cached_count, 0);
+    int folder, file;
+    EXPECT_FALSE(media_library_find(player_state().library, 0x7F000000u, &folder, &file));
+    EXPECT_EQ(lists_of_root(media_sent()), 1u);
 }
 
 TEST_F(PlayerSim, PullMidScanWritesNothingAndTheNextPlugScansAgain) {

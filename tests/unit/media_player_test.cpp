@@ -316,6 +316,38 @@ TEST_F(Player, ACacheOfAnotherStickIsDroppedAtTheFirstForeignId) {
     EXPECT_EQ(count_sent(LIST_ROOT), 1u);
 }
 
+TEST_F(Player, TheCacheIsCheckedAtTheFirstNonZeroIdAfterItIsShown) {
+    // The unit may report id 0 before it has opened the file: the check waits for a real id.
+    struct Row {
+        const char* name;
+        std::vector<uint32_t> ids; // progress reports after the cache is shown
+        bool kept;
+    } rows[] = {
+        {"a foreign id at once", {0x55}, false},
+        {"id 0, then a foreign id", {0, 0x55}, false},
+        {"id 0 twice, then a foreign id", {0, 0, 0x55}, false},
+        {"id 0, then an id the cache holds", {0, 3}, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        player_reset();
+        media_init();
+        media_set_callbacks(player_media_callbacks());
+        write_cache(R"({"folders":[{"c":"0","n":"/","files":[{"c":"1","n":"a"},{"c":"2","n":"b"}]},)"
+                    R"({"c":"0","n":"Live","files":[{"c":"3","n":"c"}]}]})");
+        player_attach();
+        own_with_stick(3);
+        sent.clear();
+        run(600);
+        ASSERT_EQ(player_state().library.size(), 2u) << "same count: the cache is shown";
+        for (uint32_t id : r.ids) progress(1, 3, 0, id);
+        EXPECT_EQ(player_state().library.empty(), !r.kept);
+        EXPECT_EQ(player_state().cached_count, r.kept ? 3 : 0);
+        EXPECT_EQ(count_sent(LIST_ROOT), r.kept ? 0u : 1u);
+        if (r.kept) EXPECT_EQ(player_state().follow_folder, 1);
+    }
+}
+
 TEST_F(Player, ProgressBarStaysWithinItsRangeAndMinutesWrap) {
     own_with_stick(0);
     Bytes track = status_frame({2, 2, 2, 0, 0, 0, 0, 1, 0, /*min*/ 5, /*sec*/ 59, 0x10});
