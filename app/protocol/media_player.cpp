@@ -5,6 +5,7 @@
 
 #include "app/base/log.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/dc_confirm.h"
 #include "app/protocol/panel.h"
 #include "platform/posix/host_services.h"
 
@@ -69,9 +70,16 @@ void start_scan() {
     changed(PLAYER_CHG_SCAN);
 }
 
+// The mixer's word on every ownership word. Before that the datacenter holds defaults, which look
+// like a free player; a full read can also finish with some of them unanswered.
+bool ownership_known() {
+    for (ParamId id = PARAM_PLAYER_HOLDER; id <= PARAM_PLAYER_CLAIM; ++id)
+        if (!dc_confirmed(id)) return false;
+    return true;
+}
+
 void claim() {
-    // Before the first full read the datacenter holds defaults, which look like a free player.
-    if (!dc_read_finished()) return;
+    if (!ownership_known()) return;
     bool was_owner = g->owner, was_busy = g->busy;
     g->owner = player_owner_check();
     g->busy = !g->owner;
@@ -262,6 +270,9 @@ void on_progress(uint8_t seconds, uint8_t total_minutes, uint8_t total_seconds, 
         follow_playing();
     }
     if (seconds == 0 && g->prev_seconds == 59 && g->prev_minutes == g->minutes) ++g->minutes;
+    // The elapsed time shows these seconds too: with the minute advanced here, the track status's
+    // older seconds would put the clock most of a minute ahead ("06:59" for 6:00).
+    g->seconds = seconds;
     g->prev_minutes = g->minutes;
     g->prev_seconds = seconds;
     g->total_minutes = total_minutes;
@@ -414,7 +425,9 @@ void player_show() {
     if (m.source == SOURCE_SPDIF) {
         show_code(m.play_state * 256 + SOURCE_SPDIF);
     } else if (m.source == 0 && g->owner) {
-        send_source(m.usb_state == 2 ? SOURCE_STICK : SOURCE_BLUETOOTH);
+        int code = m.usb_state == 2 ? SOURCE_STICK : SOURCE_BLUETOOTH;
+        send_source(code);
+        show_code(code); // the switch hold keeps it up while the unit changes over
         g->show_sent = true;
     }
 }
@@ -424,14 +437,15 @@ void player_hide() {
 }
 
 void player_open(int code) {
+    // Opening from the navigation bar is a show followed by an open: the show has sent the one
+    // source command and shown that command's panel, which the open must not replace.
+    if (g->show_sent) return;
     if (media_state().source == 0) code = SOURCE_STICK;
     if (code == -1 || !g->owner) return;
     bool spdif = (code & 0xFF) == SOURCE_SPDIF;
     if (spdif && (code >> 8) != 0 && (code >> 8) != 2) return;
     if (!spdif && player_source_row(code) >= 0) show_code(code);
     if (spdif) show_code(code);
-    // Opening from the navigation bar is a show followed by an open: one source command for both.
-    if (g->show_sent) return;
     if (code == SOURCE_RECORDER && media_state().play_state == PLAY_RECORDING) return;
     send_source(code);
 }

@@ -77,7 +77,11 @@ protected:
             player_poll();
         }
     }
-    void finish_read() {
+    // The first full read ends; the mixer answered every ownership word except `unanswered`.
+    void finish_read(std::vector<ParamId> unanswered = {}) {
+        for (ParamId id = PARAM_PLAYER_HOLDER; id <= PARAM_PLAYER_CLAIM; ++id)
+            if (std::find(unanswered.begin(), unanswered.end(), id) == unanswered.end())
+                dc_receive_value(id, dc_get(id));
         dc_complete_set(true);
         dc_request(1);
         dc_check_completion();
@@ -161,17 +165,39 @@ TEST_F(Player, OpticalInputTwoNeitherSpinsTheDiscNorSendsPause) {
     EXPECT_TRUE(changes & PLAYER_CHG_PLAYING);
 }
 
-TEST_F(Player, ClaimWaitsForTheFirstFullRead) {
-    status(2, 2, 1);
-    player_show();
-    EXPECT_FALSE(player_state().owner);
-    EXPECT_FALSE(player_state().busy);
-    EXPECT_FALSE(dc_send_pending(PARAM_PLAYER_CLAIM)) << "the defaults must not be taken for a free player";
-    EXPECT_FALSE(player_next());
-    finish_read();
-    run(1000);
-    EXPECT_TRUE(player_state().owner);
-    EXPECT_EQ(dc_get(PARAM_PLAYER_CLAIM), 1);
+TEST_F(Player, ClaimWaitsForTheMixersWordOnEveryOwnershipWord) {
+    // Until the mixer has answered them, 5282..5290 hold defaults, which look like a free player.
+    struct Row {
+        const char* name;
+        bool read_finished;
+        std::vector<ParamId> unanswered;
+    } rows[] = {
+        {"before the first full read", false, {}},
+        {"read finished, the holder's last word unanswered", true, {5285}},
+        {"read finished, our own identity unanswered", true, {5286}},
+        {"read finished, the claim flag unanswered", true, {PARAM_PLAYER_CLAIM}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        player_reset();
+        dc_init();
+        player_attach();
+        status(2, 2, 1);
+        if (r.read_finished) finish_read(r.unanswered);
+        player_show();
+        run(2000);
+        EXPECT_FALSE(player_state().owner);
+        EXPECT_FALSE(player_state().busy);
+        EXPECT_FALSE(dc_send_pending(PARAM_PLAYER_CLAIM)) << "no claim on words the mixer has not confirmed";
+        EXPECT_FALSE(player_next());
+        if (r.read_finished)
+            for (ParamId id : r.unanswered) dc_receive_value(id, dc_get(id));
+        else
+            finish_read();
+        run(1000);
+        EXPECT_TRUE(player_state().owner) << "claimed once the words are in";
+        EXPECT_EQ(dc_get(PARAM_PLAYER_CLAIM), 1);
+    }
 }
 
 TEST_F(Player, AnotherClientsClaimShowsTheNoticeAndNothingLeaves) {
@@ -356,6 +382,9 @@ TEST_F(Player, ProgressBarStaysWithinItsRangeAndMinutesWrap) {
     EXPECT_EQ(player_state().progress, 100);
     progress(0, 0, 10, 0);
     EXPECT_EQ(player_state().minutes, 6) << "59 -> 0 while the status still says 5";
+    EXPECT_EQ(player_state().seconds, 0) << "6:00, not the status's 6:59";
+    progress(1, 0, 10, 0);
+    EXPECT_EQ(player_state().minutes * 60 + player_state().seconds, 6 * 60 + 1);
     progress(30, 0, 0, 0);
     EXPECT_EQ(player_state().progress, 100) << "a 0:00 total leaves the bar";
 }
@@ -372,7 +401,8 @@ TEST_F(Player, OpeningFromTheNavigationBarSendsOneSourceCommand) {
         const char* name;
         uint8_t usb;
         Bytes command;
-    } rows[] = {{"stick in", 2, OP_STICK}, {"no stick", 0, OP_BT}};
+        int panel; // the panel of the command sent
+    } rows[] = {{"stick in", 2, OP_STICK, SOURCE_STICK}, {"no stick", 0, OP_BT, SOURCE_BLUETOOTH}};
     for (const Row& r : rows) {
         player_reset();
         media_init();
@@ -385,6 +415,10 @@ TEST_F(Player, OpeningFromTheNavigationBarSendsOneSourceCommand) {
         player_open(0);
         player_poll();
         EXPECT_EQ(sent, std::vector<Bytes>{r.command}) << r.name;
+        EXPECT_EQ(player_state().shown_code, r.panel) << r.name;
+        run(2000, false);
+        status(r.usb, 0, 1); // the unit has not switched yet
+        EXPECT_EQ(player_state().shown_code, r.panel) << r.name << ": held while the unit switches";
         sent.clear();
         player_open(SOURCE_RECORDER); // a later open (the panel's player key) sends its own
         EXPECT_EQ(sent.size(), 1u) << r.name;
