@@ -294,10 +294,11 @@ void app_init(int argc, char** argv, QWidget* screen, const AppOptions& options)
     g_open_pending = !options.open.empty() && open_target_parse(options.open, &g_open, &open_error);
     core_reset();
     link_stats_verbose = options.verbose;
-    if (trace_writes) {
+    // The summary of -v names the ids the mixer never answers, as the write trace names its ids.
+    if (trace_writes || options.verbose) {
         id_names_load("id_32ch.h");
         if (id_names_count() == 0) id_names_load("../../app/protocol/id_32ch.h");
-        if (id_names_count() != 0)
+        if (trace_writes && id_names_count() != 0)
             log_printf("parse id enum %s!!!!\n",
                        std::strcmp(param_name(4989), "ID_M0_END") == 0 ? "success" : "fail");
     }

@@ -220,6 +220,7 @@ const Phrase LANG_EN_PHRASES[] = {
     {"名称不能超过32个字符.", "The name cannot be longer than 32 characters."},
     // Ours: the link indicator's tooltip and the link health panel.
     {"%d个值尚未确认", "%d values not yet confirmed"},
+    {"其中%d个从未应答", "%d of them never answered"},
     {"链路状态", "LINK HEALTH"},
     {"往返时间:", "Round trip:"},
     {"中位 %u ms, 最差 %u ms", "median %u ms, worst %u ms"},
@@ -230,6 +231,8 @@ const Phrase LANG_EN_PHRASES[] = {
     {"重发:", "Retries:"},
     {"写入失败后回读:", "Writes given up, re-read:"},
     {"未确认的读取:", "Reads unconfirmed:"},
+    {"从未应答:", "Never answered:"},
+    {"另有%d个", "and %d more"},
     {"距上一帧:", "Since the last frame:"},
     {"%.1f 秒", "%.1f s"},
     {"设备列表", "DEVICES"},

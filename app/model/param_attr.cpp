@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "app/model/param_step.h"
 
@@ -255,6 +256,14 @@ uint8_t param_attr_field(ParamId id) {
 }
 uint8_t param_attr_unit(ParamId id) {
     return param_attr(id).unit;
+}
+
+void param_label(ParamId id, char* buf, size_t size) {
+    // Without the id header every name would read "ID_UNDEF": the numbers say more alone.
+    bool named = id < id_names_count();
+    std::snprintf(buf, size, "%u %u/%u/%u%s%s", unsigned{id}, unsigned{param_attr_owner(id)},
+                  unsigned{param_attr_index(id)}, unsigned{param_attr_field(id)}, named ? " " : "",
+                  named ? param_name(id) : "");
 }
 
 int eq_band_of_field(int field) {

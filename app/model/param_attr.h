@@ -2,6 +2,7 @@
 // between raw words and the numbers a user reads (dB, Hz, ms, ratio, percent).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "app/model/param_ids.h"
@@ -106,6 +107,10 @@ uint8_t param_attr_index(ParamId id);
 uint8_t param_attr_owner(ParamId id);
 uint8_t param_attr_field(ParamId id);
 uint8_t param_attr_unit(ParamId id);
+// "ID OWNER/INDEX/FIELD NAME", the numbers and the id header's name as the tool's param command
+// gives them (e.g. "4000 3/7/12 ID_...") into buf (always terminated); without a loaded id header
+// (or past its end) the name is left out.
+void param_label(ParamId id, char* buf, size_t size);
 
 // EQ band number of an EQ field code, -1 for a field outside the banded ranges.
 int eq_band_of_field(int field);

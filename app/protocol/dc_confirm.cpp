@@ -31,6 +31,14 @@ struct Confirm {
     uint64_t pass_mark; // `heard` when the last pass (or park) began
     uint32_t last_heard;
     int passes;
+    // Per id: re-reads in passes that heard the mixer, none answered yet, and the tick before
+    // which it is not asked again. An answer or a new full read clears them.
+    uint8_t asked[DC_COUNT];
+    uint32_t due[DC_COUNT];
+    int unanswered; // ids with asked > DC_UNANSWERED_READS: that many re-reads went unanswered
+    // The same for the names and device texts as one group: asked again once any of them is answered.
+    int names_asked;
+    uint32_t names_due;
 };
 
 Confirm g;
@@ -59,32 +67,91 @@ bool reads_outstanding() {
     return dc_state.read.any || names_outstanding();
 }
 
-// Nothing heard for DC_SILENCE_MS while reads waited: drop them, the passes take over.
-void park() {
-    std::memset(dc_state.read.pending, 0, sizeof dc_state.read.pending);
-    dc_state.read.any = false;
-    for (NameQueue* q : {&dc_state.mode_get, &dc_state.strip_get}) {
-        q->pending = 0;
-        q->any = false;
+// The gap before the next re-read of an entry asked `asked` times with the mixer heard.
+uint32_t own_gap(int asked) {
+    int shift = std::clamp(asked - 1, 0, 16);
+    return std::min(DC_REREAD_GAP_MS << shift, DC_REREAD_ID_GAP_MAX_MS);
+}
+
+bool id_due(ParamId id, uint32_t now) {
+    return g.asked[id] == 0 || !after(g.due[id], now);
+}
+
+bool params_due(uint32_t now) {
+    for (int w = 0; w < DC_WORDS; ++w)
+        for (uint32_t bits = g.params[w]; bits != 0; bits &= bits - 1)
+            if (id_due(static_cast<ParamId>(w * 32 + __builtin_ctz(bits)), now)) return true;
+    return false;
+}
+
+bool names_due(uint32_t now) {
+    return g.names_asked == 0 || !after(g.names_due, now);
+}
+
+bool unanswered(ParamId id) {
+    return g.asked[id] > DC_UNANSWERED_READS;
+}
+
+void forget_asked(ParamId id) {
+    if (unanswered(id)) --g.unanswered;
+    g.asked[id] = 0;
+}
+
+// One re-read of an unconfirmed id. A probe (nothing heard) says nothing about the id itself.
+void reread(ParamId id, uint32_t now, bool probe) {
+    if (probe) {
+        dc_request(id);
+        return;
     }
+    // Past the first turn the pass rhythm is the retry: one try per turn, the gap growing.
+    dc_request_tries(id, g.asked[id] == 0 ? RETRY_TRIES : 1);
+    // Still unconfirmed when asked again: the re-reads before this one all went unanswered.
+    bool was = unanswered(id);
+    if (g.asked[id] < UINT8_MAX) ++g.asked[id];
+    if (!was && unanswered(id)) ++g.unanswered;
+    g.due[id] = now + own_gap(g.asked[id]);
+}
+
+// Nothing heard for DC_SILENCE_MS while reads waited: drop what the passes chase (and meter words,
+// which pages ask for again anyway). Other reads a page asked for keep their tries: the lock after
+// a lock change, the copy page's scene number.
+void park() {
+    ParamQueue& q = dc_state.read;
+    bool left = false;
+    for (int w = 0; w < DC_WORDS; ++w) {
+        for (uint32_t bits = q.pending[w]; bits != 0; bits &= bits - 1) {
+            int b = __builtin_ctz(bits);
+            if ((g.params[w] >> b & 1u) != 0 || is_meter_param(static_cast<ParamId>(w * 32 + b)))
+                q.pending[w] &= ~(1u << b);
+        }
+        left |= q.pending[w] != 0;
+    }
+    q.any = left;
+    dc_state.mode_get.pending &= ~uint64_t{g.modes};
+    dc_state.strip_get.pending &= ~g.strips;
+    for (NameQueue* nq : {&dc_state.mode_get, &dc_state.strip_get}) nq->any = nq->pending != 0;
     g.pass_mark = g.heard;
     g.busy = false;
 }
 
-// Requests unconfirmed entries not already queued: parameters in id order, then names, each only
-// when its own queue has gone idle. A probe (nothing heard since the last pass) asks for at most one
-// read frame's worth, or one name.
-void arm(bool probe, bool params, bool names) {
+// Requests unconfirmed entries not already queued whose own gap has run out: parameters in id
+// order, then names, each only when its own queue has gone idle. A probe (nothing heard since the
+// last pass) asks for at most one read frame's worth, or one name.
+void arm(uint32_t now, bool probe, bool params, bool names) {
     int budget = probe ? DC_PASS_MAX : DC_COUNT;
     for (int w = 0; params && w < DC_WORDS && budget > 0; ++w) {
-        uint32_t bits = g.params[w];
-        while (bits != 0 && budget > 0) {
-            dc_request(static_cast<ParamId>(w * 32 + __builtin_ctz(bits)));
-            bits &= bits - 1;
+        for (uint32_t bits = g.params[w]; bits != 0 && budget > 0; bits &= bits - 1) {
+            ParamId id = static_cast<ParamId>(w * 32 + __builtin_ctz(bits));
+            if (!id_due(id, now)) continue;
+            reread(id, now, probe);
             --budget;
         }
     }
     if (!names || (probe && budget < DC_PASS_MAX)) return;
+    if (!probe) {
+        ++g.names_asked;
+        g.names_due = now + own_gap(g.names_asked);
+    }
     // Texts have no queue of their own: one query each per pass.
     for (int t = 0; t < DC_TEXT_COUNT; ++t)
         if (g.texts >> t & 1u) text_query(TEXT_QUERIES[t]);
@@ -114,6 +181,17 @@ bool dc_confirmed(ParamId id) {
     return id > DC_LAST_ID || (g.params[id / 32] >> (id % 32) & 1u) == 0;
 }
 
+int dc_unanswered_count() {
+    return g.unanswered;
+}
+
+int dc_unanswered_ids(ParamId* out, int max) {
+    int n = 0;
+    for (ParamId id = 0; id <= DC_LAST_ID && n < max; ++id)
+        if (unanswered(id)) out[n++] = id;
+    return g.unanswered;
+}
+
 bool dc_mode_name_confirmed(int n) {
     return n < 1 || n > DC_MODE_COUNT || (g.modes >> (n - 1) & 1u) == 0;
 }
@@ -141,8 +219,8 @@ void dc_reread_poll(uint32_t now) {
     }
     // Parameters and names each go again once none of them is still being asked for: a full
     // read's closing strip-name request does not hold up the parameters, nor they the names.
-    bool params = g.count > 0 && !params_in_flight();
-    bool names = (g.modes != 0 || g.strips != 0 || g.texts != 0) && !names_in_flight();
+    bool params = g.count > 0 && !params_in_flight() && params_due(now);
+    bool names = (g.modes != 0 || g.strips != 0 || g.texts != 0) && !names_in_flight() && names_due(now);
     if (!g.active || !link_alive || !(params || names)) {
         g.waiting = false;
         return;
@@ -157,7 +235,7 @@ void dc_reread_poll(uint32_t now) {
     g.gap = heard ? DC_REREAD_GAP_MS : std::min(g.gap * 2, DC_REREAD_GAP_MAX_MS);
     g.pass_mark = g.heard;
     ++g.passes;
-    arm(!heard, params, names);
+    arm(now, !heard, params, names);
 }
 
 int dc_reread_passes() {
@@ -174,6 +252,8 @@ void dc_confirm_reset() {
 }
 
 void dc_unconfirm_params() {
+    std::memset(g.asked, 0, sizeof g.asked);
+    g.unanswered = 0;
     g.count = 0;
     for (ParamId id = 0; id <= DC_LAST_ID; ++id) {
         bool meter = is_meter_param(id);
@@ -194,11 +274,13 @@ void dc_unconfirm_param(ParamId id) {
 }
 
 void dc_unconfirm_mode_names() {
+    g.names_asked = 0;
     g.modes = ALL_MODES;
     g.active = true;
 }
 
 void dc_unconfirm_strip_names() {
+    g.names_asked = 0;
     g.strips = ALL_STRIPS;
     g.active = true;
 }
@@ -209,14 +291,19 @@ void dc_confirm_param(ParamId id) {
     if ((g.params[id / 32] & bit) == 0) return;
     g.params[id / 32] &= ~bit;
     --g.count;
+    forget_asked(id);
 }
 
 void dc_confirm_mode_name(int n) {
-    if (n >= 1 && n <= DC_MODE_COUNT) g.modes &= ~(1u << (n - 1));
+    if (n < 1 || n > DC_MODE_COUNT || (g.modes >> (n - 1) & 1u) == 0) return;
+    g.modes &= ~(1u << (n - 1));
+    g.names_asked = 0;
 }
 
 void dc_confirm_strip_name(int n) {
-    if (n >= 0 && n < DC_STRIP_NAME_COUNT) g.strips &= ~(uint64_t{1} << n);
+    if (n < 0 || n >= DC_STRIP_NAME_COUNT || (g.strips >> n & 1u) == 0) return;
+    g.strips &= ~(uint64_t{1} << n);
+    g.names_asked = 0;
 }
 
 void dc_query_texts() {
@@ -226,7 +313,9 @@ void dc_query_texts() {
 }
 
 void dc_confirm_text(DcText t) {
+    if ((g.texts >> t & 1u) == 0) return;
     g.texts &= ~(1u << t);
+    g.names_asked = 0;
 }
 
 void dc_reread_stop() {

@@ -39,11 +39,11 @@ void put_u16(uint8_t* p, uint16_t v) {
     p[1] = static_cast<uint8_t>(v);
 }
 
-void arm_read(ParamId id, bool meters_excluded) {
+void arm_read(ParamId id, bool meters_excluded, uint8_t tries = RETRY_TRIES) {
     if (!valid(id)) return;
     ParamQueue& q = dc_state.read;
     // The retry byte is reset even for a meter word left out, so a later request starts fresh.
-    retry_arm(q.state[id]);
+    retry_arm_tries(q.state[id], tries);
     if (meters_excluded && is_meter_param(id)) return;
     bit_set(q, id);
     q.any = true;
@@ -234,6 +234,10 @@ bool dc_meters_excluded() {
 
 void dc_request(ParamId id) {
     arm_read(id, dc_meters_excluded());
+}
+
+void dc_request_tries(ParamId id, uint8_t tries) {
+    arm_read(id, dc_meters_excluded(), tries);
 }
 
 void dc_request_range(ParamId first, ParamId last) {

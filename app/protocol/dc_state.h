@@ -48,6 +48,8 @@ struct DcState {
 extern DcState dc_state;
 
 void dc_queue_arm(ParamQueue& q, ParamId id);
+// dc_request with its own number of tries (the re-read passes space their tries themselves).
+void dc_request_tries(ParamId id, uint8_t tries);
 void dc_queue_ack(ParamQueue& q, ParamId id);
 void dc_name_arm(NameQueue& q, int bit);
 void dc_name_ack(NameQueue& q, int bit);

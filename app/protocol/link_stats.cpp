@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/base/log.h"
+#include "app/model/param_attr.h"
 #include "app/protocol/dc_confirm.h"
 #include "app/protocol/link_frame.h"
 
@@ -176,6 +177,7 @@ LinkHealth link_health(uint32_t now) {
     h.retries = g.retries;
     h.writes_reread = g.writes_reread;
     h.unconfirmed = dc_unconfirmed_count() + dc_unconfirmed_names();
+    h.never_answered = dc_unanswered_count();
     h.heard = g.heard;
     h.since_last_frame_ms = g.heard ? now - g.last_frame : 0;
     return h;
@@ -188,19 +190,29 @@ void link_health_line(char* buf, size_t size, uint32_t now) {
         std::snprintf(rtt, sizeof rtt, "%u/%u ms", unsigned(h.rtt_median_ms), unsigned(h.rtt_worst_ms));
     char last[32] = "never";
     if (h.heard) std::snprintf(last, sizeof last, "%.1f s ago", h.since_last_frame_ms / 1000.0);
-    std::snprintf(buf, size,
-                  "link: rtt %s, frames %.1f/%.1f per s out/in, crc %llu, framing %llu, retries %llu, "
-                  "writes re-read %llu, unconfirmed %d, last frame %s",
-                  rtt, h.sent_per_s, h.received_per_s, static_cast<unsigned long long>(h.crc_errors),
-                  static_cast<unsigned long long>(h.framing_errors),
-                  static_cast<unsigned long long>(h.retries),
-                  static_cast<unsigned long long>(h.writes_reread), h.unconfirmed, last);
+    int n = std::snprintf(
+        buf, size,
+        "link: rtt %s, frames %.1f/%.1f per s out/in, crc %llu, framing %llu, retries %llu, "
+        "writes re-read %llu, unconfirmed %d, never answered %d, last frame %s",
+        rtt, h.sent_per_s, h.received_per_s, static_cast<unsigned long long>(h.crc_errors),
+        static_cast<unsigned long long>(h.framing_errors), static_cast<unsigned long long>(h.retries),
+        static_cast<unsigned long long>(h.writes_reread), h.unconfirmed, h.never_answered, last);
+    ParamId ids[LINK_UNANSWERED_NAMED];
+    int total = dc_unanswered_ids(ids, LINK_UNANSWERED_NAMED);
+    int shown = std::min(total, LINK_UNANSWERED_NAMED);
+    for (int i = 0; i < shown && n >= 0 && size_t(n) < size; ++i) {
+        char label[96];
+        param_label(ids[i], label, sizeof label);
+        n += std::snprintf(buf + n, size - size_t(n), "%s%s", i == 0 ? "; never answered: " : ", ", label);
+    }
+    if (total > shown && n >= 0 && size_t(n) < size)
+        std::snprintf(buf + n, size - size_t(n), " and %d more", total - shown);
 }
 
 void link_stats_poll(uint32_t now) {
     if (!link_stats_verbose || now - g.last_summary < LINK_SUMMARY_PERIOD_MS) return;
     g.last_summary = now;
-    char line[256];
+    char line[1024];
     link_health_line(line, sizeof line, now);
     log_printf("%s\n", line);
 }

@@ -19,6 +19,7 @@ struct LinkHealth {
     uint64_t retries = 0;        // frames sent again because the first try went unanswered
     uint64_t writes_reread = 0;  // writes that ran out of tries and were read back
     int unconfirmed = 0;         // parameters and names not yet confirmed by the mixer
+    int never_answered = 0;      // parameters the mixer keeps leaving unanswered (dc_unanswered_count)
     bool heard = false;          // a frame has arrived since the counters were reset
     uint32_t since_last_frame_ms = 0;
 };
@@ -26,6 +27,7 @@ struct LinkHealth {
 inline constexpr int LINK_RTT_SAMPLES = 256;       // round trips kept for the median
 inline constexpr uint32_t LINK_RATE_WINDOW_S = 10; // whole seconds the frame rates average over
 inline constexpr uint32_t LINK_SUMMARY_PERIOD_MS = 10000;
+inline constexpr int LINK_UNANSWERED_NAMED = 8; // never-answered ids the summary names
 
 // With -v the console logs the one-line summary every LINK_SUMMARY_PERIOD_MS.
 extern bool link_stats_verbose;
@@ -44,7 +46,9 @@ void link_stats_write_reread();
 
 LinkHealth link_health(uint32_t now);
 // "link: rtt 3/41 ms, frames 52.0/51.5 per s out/in, crc 0, framing 0, retries 4, writes re-read 0,
-// unconfirmed 0, last frame 0.1 s ago" into buf (always terminated).
+// unconfirmed 1, never answered 1, last frame 0.1 s ago" into buf (always terminated); when ids are
+// never answered, the line goes on with the first LINK_UNANSWERED_NAMED of them by label
+// (param_label): "; never answered: 4000 3/7/12 ID_..., ...", "and N more" after those.
 void link_health_line(char* buf, size_t size, uint32_t now);
 // Every poll of the link: with link_stats_verbose, logs the summary once per period.
 void link_stats_poll(uint32_t now);

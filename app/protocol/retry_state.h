@@ -21,9 +21,14 @@ inline uint8_t retry_tries(RetryState s) {
     return (s >> 3) & 0x07;
 }
 
-// Four tries, no wait: the entry is sent on the next pass.
+// `tries` (1..7) tries, no wait: the entry is sent on the next pass.
+inline void retry_arm_tries(RetryState& s, uint8_t tries) {
+    s = static_cast<RetryState>((s & 0xC0) | ((tries & 0x07) << 3));
+}
+
+// Four tries, no wait.
 inline void retry_arm(RetryState& s) {
-    s = static_cast<RetryState>((s & 0xC0) | (RETRY_TRIES << 3));
+    retry_arm_tries(s, RETRY_TRIES);
 }
 
 // The peer answered: nothing more to send.

@@ -1,9 +1,12 @@
 // The link indicator and the link health panel against a simulator that loses a fifth of the
 // datagrams each way: red before the link is up, amber with the count while values are still
-// unconfirmed, green once the mixer has confirmed them all; the panel's figures are the link's.
+// unconfirmed, green once the mixer has confirmed them all, red again once the console finds the
+// mixer silent; the panel's figures are the link's. A mixer that never answers one id: the id is
+// named in the panel, counted on the indicator and asked for seldom.
 #include "tests/pages/page_rig.h"
 
 #include "app/model/lang.h"
+#include "app/model/param_attr.h"
 #include "app/protocol/link_state.h"
 #include "app/protocol/link_stats.h"
 #include "app/protocol/text_cmd.h"
@@ -15,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -80,23 +86,72 @@ TEST(LinkHealthPage, IndicatorStatesAndPanelFiguresOnALossyLink) {
     EXPECT_NE(link_health_panel_value(HealthRow::RoundTrip), "-");
     EXPECT_TRUE(h.sent_per_s > 0 && h.received_per_s > 0);
 
-    // The mixer falls silent: the time since the last frame grows; the link drops to red.
+    // The mixer falls silent: the time since the last frame grows, and the console's own
+    // housekeeping finds the link gone and turns the indicator red.
     SimFaults silent;
     silent.silent = true;
     rig.sim.set_faults(silent);
+    QTimer housekeeping;
+    housekeeping.setInterval(int(HOUSEKEEPING_PERIOD_MS));
+    QObject::connect(&housekeeping, &QTimer::timeout, [] { housekeeping_tick(); });
+    housekeeping.start();
     rig.pump(2000);
     link_health_panel_refresh();
     EXPECT_GE(link_health(tick_ms()).since_last_frame_ms, 1500u);
     EXPECT_NE(link_health_panel_value(HealthRow::LastFrame), "-");
-    ui_hooks().link_state(false);
-    EXPECT_EQ(home_link_look(), HomeLinkLook::Offline);
-    link_alive = false;
+    EXPECT_TRUE(link_alive) << "a short silence is not a lost link";
+    ASSERT_TRUE(rig.pump_until([] { return home_link_look() == HomeLinkLook::Offline; },
+                               LINK_TIMEOUT_MS + 2 * HOUSEKEEPING_PERIOD_MS));
+    housekeeping.stop();
+    EXPECT_FALSE(link_alive);
     link_health_panel_refresh();
     EXPECT_EQ(link_health_panel_state(), tr_q("未连接"));
 
     // Tapping the indicator again closes the panel.
     indicator->click();
     EXPECT_FALSE(link_health_panel_visible());
+}
+
+TEST(LinkHealthPage, AnIdTheMixerNeverAnswersIsNamedCountedAndSeldomAsked) {
+    constexpr ParamId DEAF = 4000;
+    PageRig rig;
+    ASSERT_TRUE(rig.started);
+    rig.sim.with_mixer([](SimMixer& m) { m.set_never_answer(DEAF, true); });
+    dc_request_all();
+    ASSERT_TRUE(rig.pump_until([] { return link_alive; }, SYNC_MS));
+    housekeeping_tick();
+    ASSERT_TRUE(rig.pump_until([] { return dc_unanswered_count() > 0; }, SYNC_MS));
+    rig.pump(500);
+    EXPECT_EQ(dc_unanswered_count(), 1) << "the mixer answers every other id";
+
+    // The indicator stays amber and says how many; the panel names the id.
+    home_link_refresh();
+    EXPECT_EQ(home_link_look(), HomeLinkLook::Unconfirmed);
+    EXPECT_EQ(home_link_badge(), 1);
+    EXPECT_TRUE(home_link_button()->toolTip().contains(QString::asprintf(tr("其中%d个从未应答"), 1)))
+        << home_link_button()->toolTip().toStdString();
+    static_cast<QAbstractButton*>(home_link_button())->click();
+    ASSERT_TRUE(link_health_panel_visible());
+    char label[64];
+    param_label(DEAF, label, sizeof label);
+    EXPECT_EQ(link_health_panel_value(HealthRow::NeverAnswered), QString("1\n") + label);
+
+    // From here on the id is asked for seconds apart, not many times a second.
+    rig.sent.clear();
+    rig.pump(6000);
+    std::vector<ParamId> reads = rig.reads();
+    const auto deaf_reads = std::count(reads.begin(), reads.end(), DEAF);
+    EXPECT_GE(deaf_reads, 1) << "still asked for";
+    EXPECT_LE(deaf_reads, 3);
+
+    // The mixer answers it again: the count and the badge go.
+    rig.sim.with_mixer([](SimMixer& m) { m.set_never_answer(DEAF, false); });
+    ASSERT_TRUE(rig.pump_until([] { return dc_unanswered_count() == 0; }, 15000));
+    home_link_refresh();
+    EXPECT_EQ(home_link_badge(), 0);
+    link_health_panel_refresh();
+    EXPECT_EQ(link_health_panel_value(HealthRow::NeverAnswered), "0");
+    link_health_panel_close();
 }
 
 // Mean brightness of the knob the fader draws.

@@ -3,7 +3,9 @@
 // Driven through link_poll with a fake clock, 20 ms per poll as the main loop runs when idle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "app/app_core.h"
@@ -269,6 +271,72 @@ TEST_F(DcConfirmTest, PassesStopWhenTheLinkDropsOrPendingWorkIsCleared) {
             dc_request_params();
             EXPECT_FALSE(poll_for(200).reads.empty());
         }
+    }
+}
+
+TEST_F(DcConfirmTest, AnIdTheMixerNeverAnswersBacksOffToTheCapAndIsNamed) {
+    param_attrs_init();
+    constexpr ParamId DEAF = 4000;
+    full_read_missing({DEAF});
+    dc_complete_set(true);
+    // The mixer answers everything else: it is heard on every poll, as its meters keep coming.
+    std::vector<uint32_t> asked_at;
+    for (uint32_t t = 0; t < 60000; t += POLL_MS) {
+        dc_heard(clock.now());
+        for (const auto& f : poll_for(POLL_MS).reads)
+            for (ParamId id : f.ids)
+                if (id == DEAF) asked_at.push_back(f.at);
+    }
+    ASSERT_GE(asked_at.size(), 10u);
+    EXPECT_LE(asked_at.size(), 24u) << "a few reads a minute, not several a second";
+    std::vector<uint32_t> gaps;
+    for (size_t k = 1; k < asked_at.size(); ++k) gaps.push_back(asked_at[k] - asked_at[k - 1]);
+    for (size_t k = gaps.size() - 3; k < gaps.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_GE(gaps[k], DC_REREAD_ID_GAP_MAX_MS) << "capped, and no shorter";
+        EXPECT_LE(gaps[k], DC_REREAD_ID_GAP_MAX_MS + DC_REREAD_GAP_MS + 5 * POLL_MS);
+    }
+    // After the full read's and the first re-read's four tries each, one try a turn, further apart.
+    for (size_t k = 7; k + 1 < gaps.size(); ++k) EXPECT_GE(gaps[k + 1], gaps[k]) << k;
+
+    // Named wherever the link's health shows.
+    EXPECT_EQ(dc_unanswered_count(), 1);
+    ParamId named[4] = {};
+    ASSERT_EQ(dc_unanswered_ids(named, 4), 1);
+    EXPECT_EQ(named[0], DEAF);
+    EXPECT_EQ(link_health(clock.now()).never_answered, 1);
+    char line[1024];
+    link_health_line(line, sizeof line, clock.now());
+    char label[64];
+    param_label(DEAF, label, sizeof label);
+    EXPECT_NE(std::string(line).find(std::string("; never answered: ") + label), std::string::npos) << line;
+
+    // An answer at last: nothing is left to name, and the id starts over when read again.
+    dc_receive_value(DEAF, 5);
+    EXPECT_EQ(dc_unanswered_count(), 0);
+    link_health_line(line, sizeof line, clock.now());
+    EXPECT_EQ(std::string(line).find("; never answered"), std::string::npos) << line;
+}
+
+TEST_F(DcConfirmTest, ParkingKeepsTheReadsPagesAskedForOfConfirmedValues) {
+    constexpr ParamId STATUS_WORD = 5200, SCENE = 4979;
+    full_read_missing({});
+    poll_for(200);
+    // The mixer falls silent while a page keeps reading a status word: the reads are outstanding
+    // from here on, and after DC_SILENCE_MS they are parked.
+    for (uint32_t t = 0; t < DC_SILENCE_MS - 3 * POLL_MS; t += 100) {
+        dc_request(STATUS_WORD);
+        poll_for(100);
+    }
+    // Just before that a lock change asks for the lock, and the copy page for the scene number.
+    dc_request(DC_LOCK_ID);
+    dc_request(SCENE);
+    Polled after = poll_for(1000);
+    for (ParamId id : {DC_LOCK_ID, SCENE}) {
+        SCOPED_TRACE(id);
+        size_t n = 0;
+        for (const auto& f : after.reads) n += size_t(std::count(f.ids.begin(), f.ids.end(), id));
+        EXPECT_EQ(n, size_t(RETRY_TRIES)) << "every try goes out, parked or not";
     }
 }
 

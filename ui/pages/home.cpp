@@ -13,6 +13,7 @@
 #include "ui/pages/link_health.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -102,17 +103,30 @@ class LinkIcon : public QAbstractButton {
 public:
     explicit LinkIcon(QWidget* parent) : QAbstractButton(parent) {
         setFocusPolicy(Qt::NoFocus);
-        set_state(false, 0);
+        set_state(false, 0, 0);
     }
-    void set_state(bool online, int unconfirmed) {
+    // never_answered: of the unconfirmed, the ids the mixer keeps leaving unanswered; their number
+    // is drawn on the icon, since a touch screen shows no tooltip.
+    void set_state(bool online, int unconfirmed, int never_answered) {
         online_ = online;
         HomeLinkLook look = !online           ? HomeLinkLook::Offline
                             : unconfirmed > 0 ? HomeLinkLook::Unconfirmed
                                               : HomeLinkLook::Confirmed;
-        char tip[64] = "";
-        if (look == HomeLinkLook::Unconfirmed)
-            std::snprintf(tip, sizeof tip, ::tr("%d个值尚未确认"), unconfirmed);
+        char tip[128] = "";
+        if (look == HomeLinkLook::Unconfirmed) {
+            int n = std::snprintf(tip, sizeof tip, ::tr("%d个值尚未确认"), unconfirmed);
+            if (never_answered > 0 && n > 0 && size_t(n) < sizeof tip - 1) {
+                tip[n] = '\n';
+                std::snprintf(tip + n + 1, sizeof tip - size_t(n) - 1, ::tr("其中%d个从未应答"),
+                              never_answered);
+            }
+        }
         setToolTip(QString::fromUtf8(tip));
+        int badge = look == HomeLinkLook::Unconfirmed ? never_answered : 0;
+        if (badge != badge_) {
+            badge_ = badge;
+            update();
+        }
         if (look == look_ && !first_) return;
         first_ = false;
         look_ = look;
@@ -122,6 +136,7 @@ public:
         update();
     }
     bool online() const { return online_; }
+    int badge() const { return badge_; }
     HomeLinkLook look() const { return look_; }
     QColor color() const {
         switch (look_) {
@@ -140,18 +155,34 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         if (!pix_.isNull()) {
             p.drawPixmap(0, 0, pix_);
-            return;
+        } else { // without the image: a dot in the state's colour
+            p.setPen(Qt::NoPen);
+            p.setBrush(color());
+            p.drawEllipse(rect().adjusted(8, 8, -8, -8));
         }
-        // Without the image: a dot in the state's colour.
-        p.setPen(Qt::NoPen);
-        p.setBrush(color());
-        p.drawEllipse(rect().adjusted(8, 8, -8, -8));
+        if (badge_ > 0) paint_badge(p);
+    }
+    // The never-answered count in a small dark disc at the bottom right corner.
+    void paint_badge(QPainter& p) {
+        QString text = badge_ > 99 ? QStringLiteral("99+") : QString::number(badge_);
+        QFont f = ui_font_14();
+        QFontMetrics fm(f);
+        int h = fm.height();
+        int w = std::max(h, fm.horizontalAdvance(text) + 6);
+        QRect r(width() - w, height() - h, w, h);
+        p.setPen(QPen(palette_main(PALETTE_AMBER), 1.5));
+        p.setBrush(color565(0x2104));
+        p.drawRoundedRect(r, h / 2.0, h / 2.0);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(r, Qt::AlignCenter, text);
     }
 
 private:
     bool online_ = false;
     HomeLinkLook look_ = HomeLinkLook::Offline;
     bool first_ = true;
+    int badge_ = 0;
     QPixmap pix_;
 };
 
@@ -405,7 +436,8 @@ PAGE_REGISTER(home_page_info);
 
 void home_show_link_state(bool online) {
     if (HomeState* s = home_state())
-        s->link_icon->set_state(online, dc_unconfirmed_count() + dc_unconfirmed_names());
+        s->link_icon->set_state(online, dc_unconfirmed_count() + dc_unconfirmed_names(),
+                                dc_unanswered_count());
 }
 
 bool home_link_online() {
@@ -415,7 +447,13 @@ bool home_link_online() {
 
 void home_link_refresh() {
     if (HomeState* s = home_state())
-        s->link_icon->set_state(s->link_icon->online(), dc_unconfirmed_count() + dc_unconfirmed_names());
+        s->link_icon->set_state(s->link_icon->online(), dc_unconfirmed_count() + dc_unconfirmed_names(),
+                                dc_unanswered_count());
+}
+
+int home_link_badge() {
+    HomeState* s = home_state();
+    return s ? s->link_icon->badge() : 0;
 }
 
 HomeLinkLook home_link_look() {

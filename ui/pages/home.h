@@ -33,6 +33,8 @@ void home_show_link_state(bool online);
 bool home_link_online(); // what the indicator shows (tests)
 enum class HomeLinkLook { Offline, Unconfirmed, Confirmed };
 HomeLinkLook home_link_look();
+// The number drawn on the indicator: ids the mixer never answers (0 when none or not amber).
+int home_link_badge();
 // Looks at the unconfirmed count again (the indicator's timer does, every 250 ms).
 void home_link_refresh();
 

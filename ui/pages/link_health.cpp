@@ -1,6 +1,8 @@
 #include "ui/pages/link_health.h"
 
 #include "app/model/lang.h"
+#include "app/model/param_attr.h"
+#include "app/protocol/dc_confirm.h"
 #include "app/protocol/link_state.h"
 #include "app/protocol/link_stats.h"
 #include "app/protocol/text_cmd.h"
@@ -25,6 +27,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -35,7 +38,7 @@ constexpr int PANEL_W = 470;
 constexpr int MARGIN = 8;
 constexpr int BAR_H = 64; // the home page's navigation bar: the panel opens just below it
 
-using Text = std::array<char, 96>;
+using Text = std::array<char, 320>; // the never-answered row names a few ids
 
 Text dash() {
     Text t{};
@@ -86,6 +89,26 @@ Text last_frame(const LinkHealth& h) {
     return t;
 }
 
+// The count, then the first few ids by label, one a line.
+Text never_answered(const LinkHealth& h) {
+    constexpr int NAMED = 4;
+    Text t{};
+    size_t n = size_t(std::snprintf(t.data(), t.size(), "%d", h.never_answered));
+    ParamId ids[NAMED];
+    int total = dc_unanswered_ids(ids, NAMED);
+    for (int i = 0; i < std::min(total, NAMED) && n < t.size(); ++i) {
+        char label[64];
+        param_label(ids[i], label, sizeof label);
+        n += size_t(std::snprintf(t.data() + n, t.size() - n, "\n%s", label));
+    }
+    if (total > NAMED && n < t.size()) {
+        std::snprintf(t.data() + n, t.size() - n, "\n");
+        n += 1;
+        if (n < t.size()) std::snprintf(t.data() + n, t.size() - n, tr("另有%d个"), total - NAMED);
+    }
+    return t;
+}
+
 struct RowDef {
     const char* caption; // Chinese source text
     Text (*value)(const LinkHealth& h);
@@ -102,6 +125,7 @@ const RowDef ROWS[] = {
     {"重发:", [](const LinkHealth& h) { return count(h.retries); }},
     {"写入失败后回读:", [](const LinkHealth& h) { return count(h.writes_reread); }},
     {"未确认的读取:", [](const LinkHealth& h) { return count(uint64_t(h.unconfirmed)); }},
+    {"从未应答:", never_answered},
     {"距上一帧:", last_frame},
 };
 static_assert(sizeof ROWS / sizeof ROWS[0] == size_t(HealthRow::Count), "one definition per row");
@@ -150,11 +174,12 @@ void build(QWidget* parent) {
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(6);
     for (size_t r = 0; r < g.values.size(); ++r) {
+        // Captions sit at the top of a row that runs over several lines.
         grid->addWidget(
             plain_label(box, QString::fromUtf8(tr(ROWS[r].caption)), color565(0xA514), ui_font_16()), int(r),
-            0);
+            0, Qt::AlignTop);
         g.values[r] = plain_label(box, QString(), Qt::white, ui_font_16());
-        grid->addWidget(g.values[r], int(r), 1);
+        grid->addWidget(g.values[r], int(r), 1, Qt::AlignTop);
     }
     grid->setColumnStretch(1, 1);
     col->addLayout(grid);
@@ -210,6 +235,7 @@ void link_health_panel_refresh() {
     LinkHealth h = link_health(tick_ms());
     for (size_t r = 0; r < g.values.size(); ++r)
         g.values[r]->setText(QString::fromUtf8(ROWS[r].value(h).data()));
+    if (g.box->isVisible()) g.box->adjustSize(); // the never-answered row grows and shrinks
     // The indicator's three looks, in words.
     g.state->setText(QString::fromUtf8(tr(link_alive ? "已连接" : "未连接")));
     QColor color = !link_alive         ? color565(0xF800)

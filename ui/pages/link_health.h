@@ -17,8 +17,9 @@ enum class HealthRow {
     FramingErrors,
     Retries,
     WritesReread,
-    Unconfirmed, // values and names the mixer has not confirmed yet
-    LastFrame,   // time since the last frame
+    Unconfirmed,   // values and names the mixer has not confirmed yet
+    NeverAnswered, // how many ids the mixer keeps leaving unanswered, and which
+    LastFrame,     // time since the last frame
     Count,
 };
 
