@@ -287,6 +287,40 @@ TEST(SimMediaTest, PlayingSendsProgressAndMovesOnAtTheEndOfASong) {
     EXPECT_EQ(m.state().play_state, 2);
 }
 
+TEST(SimMediaTest, ZeroProgressSendsIdZeroOnceAfterASongStartsAndAfterAQuery) {
+    SimUsbTree t;
+    int a = t.add(0, "a.mp3", false, 100);
+    t.add(0, "b.mp3", false, 100);
+    SimMedia m(t);
+    m.set_zero_progress(true);
+    auto progress_ids = [&m](uint32_t from, uint32_t to) {
+        std::vector<uint32_t> ids;
+        for (uint32_t now = from; now < to; now += 10) {
+            std::vector<Bytes> out;
+            m.poll(now, out);
+            for (const Bytes& p : out)
+                if (p[0] == 0x80)
+                    ids.push_back((uint32_t{p[4]} << 24) | (uint32_t{p[5]} << 16) | (p[6] << 8) | p[7]);
+        }
+        return ids;
+    };
+    const Bytes play = {0, 0, 0xA0}, next = {0, 0, 0xA6}, query = {5, 0, 0xD0};
+    m.on_control(play.data(), play.size(), 0);
+    const uint32_t first = t.node(a).id;
+    EXPECT_EQ(progress_ids(0, 1100), (std::vector<uint32_t>{first, first, first}))
+        << "playing on: no new song";
+    m.on_control(next.data(), next.size(), 1100);
+    std::vector<uint32_t> after_next = progress_ids(1100, 2100);
+    ASSERT_EQ(after_next.size(), 2u);
+    EXPECT_EQ(after_next[0], 0u);
+    EXPECT_NE(after_next[1], 0u);
+    m.on_control(query.data(), query.size(), 2100);
+    std::vector<uint32_t> after_query = progress_ids(2100, 3100);
+    ASSERT_EQ(after_query.size(), 2u);
+    EXPECT_EQ(after_query[0], 0u);
+    EXPECT_EQ(after_query[1], after_next[1]);
+}
+
 TEST(SimMediaTest, RecordingBecomesAFileOnTheStick) {
     SimMedia m(SimUsbTree{});
     for (uint8_t op : {0xC8, 0xE0}) {

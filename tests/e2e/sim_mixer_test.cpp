@@ -125,6 +125,23 @@ TEST_F(SimMixerTest, ReadAnswersPairsFromTheConsoleDefaults) {
     EXPECT_EQ(be16(p, 34 * 4 + 2), 1200); // id 4634, the main fader
 }
 
+TEST_F(SimMixerTest, AnIdSetNeverToBeAnsweredIsLeftOutOfEveryReadAnswer) {
+    auto answered = [this](const Bytes& ids) {
+        std::vector<uint16_t> out;
+        for (const SimFrame& f : of(send(CMD_PARAM_READ, ids), CMD_PARAM_READ)) {
+            Bytes p = payload_of(f);
+            for (size_t i = 0; i + 4 <= p.size(); i += 4) out.push_back(be16(p, int(i)));
+        }
+        return out;
+    };
+    const Bytes three = {0x0F, 0x9F, 0x0F, 0xA0, 0x0F, 0xA1}; // 3999, 4000, 4001
+    mixer.set_never_answer(4000, true);
+    EXPECT_EQ(answered(three), (std::vector<uint16_t>{3999, 4001}));
+    EXPECT_TRUE(answered({0x0F, 0xA0}).empty()) << "alone in a request: no answer at all";
+    mixer.clear_never_answer();
+    EXPECT_EQ(answered(three), (std::vector<uint16_t>{3999, 4000, 4001}));
+}
+
 TEST_F(SimMixerTest, MeterWordsMoveAndStayInTheMetersRange) {
     std::set<uint16_t> seen;
     for (uint32_t t = 0; t < 4000; t += 50) {
