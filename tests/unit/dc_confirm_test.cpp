@@ -318,6 +318,26 @@ TEST_F(DcConfirmTest, AnIdTheMixerNeverAnswersBacksOffToTheCapAndIsNamed) {
     EXPECT_EQ(std::string(line).find("; never answered"), std::string::npos) << line;
 }
 
+TEST_F(DcConfirmTest, TheSummaryNamesTheFirstEightNeverAnsweredIdsAndCountsTheRest) {
+    param_attrs_init();
+    full_read_missing(id_range(3000, 10));
+    for (uint32_t t = 0; t < 15000; t += POLL_MS) {
+        dc_heard(clock.now());
+        poll_for(POLL_MS);
+    }
+    ASSERT_EQ(dc_unanswered_count(), 10);
+    char line[1024];
+    link_health_line(line, sizeof line, clock.now());
+    std::string text = line;
+    EXPECT_NE(text.find("never answered 10,"), std::string::npos) << text;
+    for (ParamId id = 3000; id < 3010; ++id) {
+        char label[64];
+        param_label(id, label, sizeof label);
+        EXPECT_EQ(text.find(label) != std::string::npos, id < 3000 + LINK_UNANSWERED_NAMED) << label;
+    }
+    EXPECT_TRUE(text.ends_with(" and 2 more")) << text;
+}
+
 TEST_F(DcConfirmTest, ParkingKeepsTheReadsPagesAskedForOfConfirmedValues) {
     constexpr ParamId STATUS_WORD = 5200, SCENE = 4979;
     full_read_missing({});
