@@ -43,6 +43,9 @@ const char* kUsage =
     "  --delay MS         delay sent frames\n"
     "  --jitter MS        add 0..MS to every sent frame\n"
     "  --seed N           seed of the fault randomness\n"
+    "  --scene-short N    every Nth scene values answer carries half the values asked\n"
+    "  --echo-delay MS    send settings echoes MS late\n"
+    "  --echo-lines N     settings echoes carry at most N lines\n"
     "  -v                 log every frame received and sent\n"
     "  --help             this text\n"
     "Commands are read from stdin; type 'help'.\n";
@@ -83,6 +86,7 @@ int main(int argc, char** argv) {
     SimServerConfig cfgs;
     SimIdentity id;
     SimFaults faults;
+    SimQuirks quirks;
     std::string usb_dir, script_path, password;
     bool verbose = false;
     for (int i = 1; i < argc; ++i) {
@@ -135,6 +139,15 @@ int main(int argc, char** argv) {
         } else if (a == "--delay" || a == "--jitter") {
             if (!value(&v) || !num(v, 0, 60000, n)) return bad(a + " needs milliseconds 0..60000");
             (a == "--delay" ? faults.delay_ms : faults.jitter_ms) = static_cast<uint32_t>(n);
+        } else if (a == "--scene-short" || a == "--echo-lines") {
+            if (!value(&v) || !num(v, 0, 1000, n)) return bad(a + " needs a number 0..1000");
+            if (a == "--scene-short")
+                quirks.scene_short_every = int(n);
+            else
+                quirks.echo_lines_max = size_t(n);
+        } else if (a == "--echo-delay") {
+            if (!value(&v) || !num(v, 0, 60000, n)) return bad(a + " needs milliseconds 0..60000");
+            quirks.echo_delay_ms = uint32_t(n);
         } else if (a == "--seed") {
             if (!value(&v) || !num(v, 0, 0x7FFFFFFF, n)) return bad("--seed needs a number");
             cfgs.seed = static_cast<uint32_t>(n);
@@ -160,6 +173,7 @@ int main(int argc, char** argv) {
 
     SimMixer mixer(id, std::move(tree));
     if (!password.empty()) mixer.set_password(password);
+    mixer.set_quirks(quirks);
     SimServer server(cfgs, std::move(mixer));
     server.set_faults(faults);
     // Without -v only the server's own lines (listening, connections) are printed.

@@ -140,6 +140,30 @@ TEST_F(SettingPages, AnImportNamesTheSceneItOverwritesAndWaitsForOk) {
     EXPECT_TRUE(rig->sent_cmd(CMD_SCENE_VALUES_SET).empty());
 }
 
+TEST_F(SettingPages, AFileChosenWhileAnotherJobRunsIsOfferedWhenItEnds) {
+    std::string file;
+    ASSERT_TRUE(scene_job_export(3, [&](const std::string& t) { file = t; }));
+    ASSERT_TRUE(rig->pump_until([&] { return !file.empty(); }, 20000));
+    setting_page_open(0);
+    tap(set_scene_button(6));
+    tap(set_scene_action(3)); // Import: the file dialog opens; the test hands the file over itself
+
+    // An export the mixer is slow to answer runs when the file arrives.
+    SimFaults silent;
+    silent.silent = true;
+    rig->sim.set_faults(silent);
+    ASSERT_TRUE(scene_job_export(4, nullptr));
+    scene_import_text_set({SceneDiskStatus::Ok, file});
+    rig->pump(300);
+    EXPECT_EQ(set_scene_confirm_box(), nullptr) << "not asked while the export runs";
+    rig->sim.set_faults(SimFaults{});
+    ASSERT_TRUE(rig->pump_until([] { return set_scene_confirm_box() != nullptr; }, WAIT_MS + 3000));
+    EXPECT_FALSE(scene_job_busy()) << "asked once the export has ended";
+    answer_box(0);
+    EXPECT_TRUE(toast_says("导入成功!"));
+    rig->sim.with_mixer([](SimMixer& m) { EXPECT_EQ(m.scene(6).values, m.scene(3).values); });
+}
+
 TEST_F(SettingPages, PasswordChangeStaysOpenOnAWrongPasswordAndClosesOnTheRightOne) {
     setting_page_open(5);
     tap(set_sys_part(PASSWORD));
