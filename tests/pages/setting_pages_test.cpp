@@ -45,6 +45,7 @@ protected:
         password_dialog_close();
         lock_screen_close();
         factory_reset_dialog_close();
+        nativecfg_set_path("");
         rig.reset();
     }
     void tap(QWidget* w) {
@@ -272,6 +273,17 @@ TEST_F(SettingPages, TheLanguageChoiceIsStoredForTheNextStart) {
     EXPECT_STREQ(lang, "en");
     EXPECT_TRUE(set_lang_notice()->isVisible());
     EXPECT_EQ(setting_page_title(), QString::fromUtf8("语言")) << "the running console keeps its language";
+}
+
+TEST_F(SettingPages, ALanguageThatCannotBeStoredSaysSoAndKeepsTheChoice) {
+    nativecfg_set_path("no-such-folder/nativecfg.ini");
+    setting_page_open(4);
+    ASSERT_TRUE(ui_is_checked(set_lang_choice(1)));
+    tap(set_lang_choice(0));
+    EXPECT_TRUE(toast_says("保存失败!"));
+    EXPECT_FALSE(set_lang_notice()->isVisible()) << "no restart notice for a choice not stored";
+    EXPECT_TRUE(ui_is_checked(set_lang_choice(1))) << "the choice in force stays checked";
+    EXPECT_FALSE(ui_is_checked(set_lang_choice(0)));
 }
 
 TEST_F(SettingPages, TheDeviceNameShownIsTheOneTheMixerKeeps) {
