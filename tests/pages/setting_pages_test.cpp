@@ -19,12 +19,20 @@
 #include "ui/widgets/button.h"
 #include "ui/widgets/entry_field.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -339,6 +347,43 @@ TEST_F(SettingPages, ExportSaysSuccessOnlyOnceTheFileIsWrittenAndImportsItBack) 
     answer_box(0);
     EXPECT_TRUE(toast_says("导入成功!"));
     rig->sim.with_mixer([](SimMixer& m) { EXPECT_EQ(m.scene(9).values, m.scene(3).values); });
+}
+
+// The end of a run waits for the scene file work in flight. A named pipe holds the read open until
+// its other end is written: once the quit has returned, or after a generous while for a quit that
+// waits as it should.
+TEST_F(SettingPages, QuitFinishesTheSceneFileInFlight) {
+    const std::string fifo = (std::filesystem::current_path() / "slow.scn").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    scene_file_open();
+    ASSERT_TRUE(rig->pump_until([] { return open_file_dialog() != nullptr; }, WAIT_MS));
+    QFileDialog* d = open_file_dialog();
+    emit d->fileSelected(QString::fromStdString(fifo));
+    d->reject();
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool quit_returned = false;
+    std::thread other_end([&] {
+        {
+            std::unique_lock<std::mutex> lk(m);
+            cv.wait_for(lk, std::chrono::seconds(2), [&] { return quit_returned; });
+        }
+        std::ofstream(fifo, std::ios::binary) << scene_xor_copy("{}");
+    });
+    app_quit();
+    std::optional<SceneDiskRead> read = scene_import_text_take();
+    {
+        std::lock_guard<std::mutex> lk(m);
+        quit_returned = true;
+    }
+    cv.notify_all();
+    other_end.join();
+    scene_file_wait_idle();
+    (void)scene_import_text_take();
+    ASSERT_TRUE(read.has_value()) << "the quit returned with the file still being read";
+    EXPECT_EQ(read->status, SceneDiskStatus::Ok);
+    EXPECT_EQ(read->text, "{}");
 }
 
 TEST_F(SettingPages, RenameAndBack) {
