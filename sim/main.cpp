@@ -45,6 +45,9 @@ const char* kUsage =
     "  --seed N           seed of the fault randomness\n"
     "  --never-answer ID  never answer reads of parameter ID (repeatable)\n"
     "  --zero-progress    first progress frame of a song or after a now-playing query has file id 0\n"
+    "  --scene-short N    every Nth scene values answer carries half the values asked\n"
+    "  --echo-delay MS    send settings echoes MS late\n"
+    "  --echo-lines N     settings echoes carry at most N lines\n"
     "  -v                 log every frame received and sent\n"
     "  --help             this text\n"
     "Commands are read from stdin; type 'help'.\n";
@@ -85,6 +88,7 @@ int main(int argc, char** argv) {
     SimServerConfig cfgs;
     SimIdentity id;
     SimFaults faults;
+    SimQuirks quirks;
     std::string usb_dir, script_path, password;
     bool verbose = false;
     bool zero_progress = false;
@@ -145,6 +149,15 @@ int main(int argc, char** argv) {
             never_answer.push_back(static_cast<ParamId>(n));
         } else if (a == "--zero-progress") {
             zero_progress = true;
+        } else if (a == "--scene-short" || a == "--echo-lines") {
+            if (!value(&v) || !num(v, 0, 1000, n)) return bad(a + " needs a number 0..1000");
+            if (a == "--scene-short")
+                quirks.scene_short_every = int(n);
+            else
+                quirks.echo_lines_max = size_t(n);
+        } else if (a == "--echo-delay") {
+            if (!value(&v) || !num(v, 0, 60000, n)) return bad(a + " needs milliseconds 0..60000");
+            quirks.echo_delay_ms = uint32_t(n);
         } else if (a == "--seed") {
             if (!value(&v) || !num(v, 0, 0x7FFFFFFF, n)) return bad("--seed needs a number");
             cfgs.seed = static_cast<uint32_t>(n);
@@ -172,6 +185,7 @@ int main(int argc, char** argv) {
     if (!password.empty()) mixer.set_password(password);
     for (ParamId p : never_answer) mixer.set_never_answer(p, true);
     mixer.media().set_zero_progress(zero_progress);
+    mixer.set_quirks(quirks);
     SimServer server(cfgs, std::move(mixer));
     server.set_faults(faults);
     // Without -v only the server's own lines (listening, connections) are printed.

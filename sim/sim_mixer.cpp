@@ -11,6 +11,7 @@
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
 #include "app/protocol/defaults.h"
+#include "app/protocol/net_check.h"
 
 namespace {
 
@@ -132,8 +133,10 @@ bool text_settable(const std::string& key, const std::string& v) {
         key == "WIFI_IP" || key == "WIFI_NETMASK" || key == "WIFI_GATEWAY" || key == "WIFI_DNS")
         return is_ipv4(v);
     if (key == "AP_SSID") return !v.empty();
-    if (key == "AP_KEY") return v.size() >= 8;
-    if (key == "STA_SSID" || key == "STA_KEY") return true;
+    // Keys as the Wi-Fi takes them: 8..63 printable ASCII characters or 64 hex digits.
+    if (key == "AP_KEY") return wifi_key_check(v.c_str(), false) == WifiKeyFault::None;
+    if (key == "STA_KEY") return wifi_key_check(v.c_str(), true) == WifiKeyFault::None;
+    if (key == "STA_SSID") return true;
     return false;
 }
 
@@ -284,6 +287,7 @@ void SimMixer::player_other(bool hold) {
 
 void SimMixer::drop_transient() {
     pending_.clear();
+    late_.clear();
     staging_scene_ = 0;
     ping_outstanding_ = false;
     media_.drop_queued();
@@ -807,7 +811,13 @@ void SimMixer::on_text_set(const uint8_t* p, size_t n, SimOut& out) {
         texts_[k] = v;
         echo.push_back(k + "=" + v);
     }
-    if (!echo.empty()) send_text_block(out, CMD_TEXT_SET, echo);
+    if (quirks_.echo_lines_max > 0 && echo.size() > quirks_.echo_lines_max)
+        echo.resize(quirks_.echo_lines_max);
+    if (echo.empty()) return;
+    if (quirks_.echo_delay_ms == 0) return send_text_block(out, CMD_TEXT_SET, echo);
+    SimOut later;
+    send_text_block(later, CMD_TEXT_SET, echo);
+    for (SimFrame& f : later) late_.emplace_back(now_ms_ + quirks_.echo_delay_ms, std::move(f));
 }
 
 void SimMixer::on_wifi_list(SimOut& out) {
@@ -830,7 +840,9 @@ void SimMixer::on_scene_transfer(uint8_t cmd, const uint8_t* p, size_t n, SimOut
         if (n < 4 || p[1] > SIM_BATCH_MAX) return;
         uint16_t start = get16(p + 2);
         std::vector<uint8_t> a(p, p + 4);
-        for (int i = 0; i < p[1]; ++i) {
+        const int every = quirks_.scene_short_every;
+        if (every > 0 && ++scene_values_answers_ % uint64_t(every) == 0) a[1] = uint8_t(p[1] / 2);
+        for (int i = 0; i < a[1]; ++i) {
             size_t idx = size_t{start} + static_cast<size_t>(i);
             put16(a, idx < PARAM_COUNT ? stored.values[idx] : 0); // past the last id: 0
         }
@@ -933,6 +945,14 @@ void SimMixer::poll(uint32_t now_ms, SimOut& out) {
         if (log_) log_line(describe(it->frame.data(), it->frame.size(), false));
         out.push_back(it->frame);
         ++it;
+    }
+    for (auto it = late_.begin(); it != late_.end();) {
+        if (int32_t(now_ms - it->first) < 0) {
+            ++it;
+            continue;
+        }
+        out.push_back(std::move(it->second));
+        it = late_.erase(it);
     }
     std::vector<std::vector<uint8_t>> media;
     media_.poll(now_ms, media);

@@ -63,6 +63,14 @@ struct SimScene {
     std::string name;
 };
 
+// Answers a mixer under load or with a firmware fault has been seen to give, on request (tests and
+// the --scene-short / --echo-* options).
+struct SimQuirks {
+    int scene_short_every = 0;  // every Nth scene values answer carries half the values asked (0: none)
+    uint32_t echo_delay_ms = 0; // settings echoes go out this much later (through poll)
+    size_t echo_lines_max = 0;  // a settings echo carries at most this many of its lines (0: all)
+};
+
 // Counters for tests and the status command.
 struct SimMixerStats {
     uint64_t frames_in = 0;
@@ -150,6 +158,9 @@ public:
     // One concise line per frame received and sent ("-v"). Secrets are masked.
     void set_log(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
+    void set_quirks(const SimQuirks& q) { quirks_ = q; }
+    const SimQuirks& quirks() const { return quirks_; }
+
     // Forgets in-flight transfers and retries (the console went away / the mixer restarted).
     void drop_transient();
 
@@ -217,6 +228,9 @@ private:
     uint64_t ping_answers_ = 0;
     uint32_t now_ms_ = 0;          // time of the frame being handled
     uint32_t player_claim_ms_ = 0; // last claim write of the console
+    SimQuirks quirks_;
+    uint64_t scene_values_answers_ = 0;
+    std::vector<std::pair<uint32_t, SimFrame>> late_; // (due time, frame) of delayed echoes
     std::function<void(const std::string&)> log_;
 };
 

@@ -22,6 +22,7 @@
 #include "app/protocol/wifi_list.h"
 #include "platform/posix/host_services.h"
 #include "platform/qt/debug_dialog.h"
+#include "platform/qt/scene_file.h"
 #include "platform/qt/window.h"
 #include "ui/framework/dialogs.h"
 #include "ui/framework/open_names.h"
@@ -407,10 +408,18 @@ int app_main(int argc, char** argv) {
     app_init(argc, argv, win, options);
 
     while (!quit_requested) main_loop_step();
+    app_quit();
+    delete win;
+    return 0;
+}
+
+void app_quit() {
     release_player();
     link_processing = false;
     // The reader threads must end before the process does (a running std::thread at exit aborts).
     link_close();
-    delete win;
-    return 0;
+    // A scene file being written is finished, not cut off by the end of the process; its outcome
+    // is posted to this thread and handled before the application goes.
+    scene_file_wait_idle();
+    QCoreApplication::sendPostedEvents();
 }

@@ -31,6 +31,9 @@ int app_main(int argc, char** argv);
 void app_init(int argc, char** argv, QWidget* screen, const AppOptions& options);
 // One pass of the main loop: wait for the link at most 20 ms, run Qt's events, poll the link.
 void main_loop_step();
+// The end of a run, after the main loop: the player let go, the link closed, and the scene file
+// reads and writes still running finished (the process must not end halfway through a file).
+void app_quit();
 // The hooks from the core to the pages (also used by tests that build pages without app_init).
 void app_install_ui_hooks();
 // Writes the window as PNG; false when it cannot be written.

@@ -244,6 +244,7 @@ const Phrase LANG_EN_PHRASES[] = {
     {"子网掩码无效!", "Invalid subnet mask!"},
     {"默认网关无效或不在子网内!", "Gateway invalid or outside the subnet!"},
     {"密码最多63个字符!", "Password must be at most 63 characters!"},
+    {"密码只能含英文字母、数字和符号!", "Password may only hold English letters, digits and symbols!"},
     {"调音台未保存: %1", "Not saved by the mixer: %1"},
     {"调音台未应答, 设置可能未保存!", "The mixer did not answer: settings may not be saved!"},
     {"%1 含有换行, 未发送!", "%1 holds a line break: not sent!"},

@@ -198,35 +198,44 @@ void on_text_set_answer(const Rx& f) {
 
 void on_status_bytes(const Rx&) {}
 
+// The answer to the scene request in flight (command and scene), not a late or stray one.
+bool xfer_answers(const Rx& f) {
+    return g_xfer->pending_cmd != 0 && f.data[2] == g_xfer->pending_cmd && f.p(0) == g_xfer->pending_scene;
+}
+
+// Only a whole chunk counts: the start and count asked, and every value of an id up to 5940 in the
+// frame. A short answer would leave zeros in the file, which an import later writes to the mixer;
+// it is ignored and the request goes out again.
 void on_scene_values(const Rx& f) {
     SceneXfer& x = *g_xfer;
-    if (f.p(0) != x.pending_scene || f.p16(2) != x.pending_read_start) return;
-    // Never trust the count beyond the values the frame really carries.
-    size_t count = std::min<size_t>(f.p(1), (f.payload_size() - 4) / 2);
-    uint32_t start = f.p16(2);
-    for (size_t k = 0; k < count && start + k <= DC_LAST_ID; ++k) x.values[start + k] = f.p16(4 + 2 * k);
+    if (!xfer_answers(f) || f.p16(2) != x.pending_read_start || f.p(1) != x.pending_read_count) return;
+    const uint32_t start = x.pending_read_start;
+    const size_t wanted =
+        start > DC_LAST_ID ? 0 : std::min<size_t>(x.pending_read_count, PARAM_COUNT - start);
+    if ((f.payload_size() - 4) / 2 < wanted) return;
+    for (size_t k = 0; k < wanted; ++k) x.values[start + k] = f.p16(4 + 2 * k);
     x.values_ready = true;
 }
 
 void on_scene_values_ack(const Rx& f) {
-    if (f.p(0) == g_xfer->pending_scene && f.p16(2) == g_xfer->pending_write_start)
+    if (xfer_answers(f) && f.p16(2) == g_xfer->pending_write_start && f.p(1) == g_xfer->pending_write_count)
         g_xfer->values_acked = true;
 }
 
 void on_scene_finish(const Rx& f) {
-    if (f.p(0) == g_xfer->pending_scene) g_xfer->finish_acked = true;
+    if (xfer_answers(f)) g_xfer->finish_acked = true;
 }
 
 void on_scene_text(const Rx& f) {
     SceneXfer& x = *g_xfer;
     uint8_t i = f.p(1);
-    if (f.p(0) != x.pending_scene || i > 63 || i != x.pending_read_text) return;
+    if (!xfer_answers(f) || i > 63 || i != x.pending_read_text) return;
     copy_text(x.texts[i], sizeof x.texts[i], f.payload() + 2, std::min<size_t>(f.total - 7, 31));
     x.text_ready = true;
 }
 
 void on_scene_text_ack(const Rx& f) {
-    if (f.p(0) == g_xfer->pending_scene && f.p(1) == g_xfer->pending_write_text) g_xfer->text_acked = true;
+    if (xfer_answers(f) && f.p(1) == g_xfer->pending_write_text) g_xfer->text_acked = true;
 }
 
 void on_panel_event(const Rx& f) {
@@ -251,13 +260,13 @@ void on_panel_leds_ack(const Rx& f) {
 }
 
 void on_scene_name(const Rx& f) {
-    if (f.p(0) != g_xfer->pending_scene) return;
+    if (!xfer_answers(f)) return;
     copy_text(g_xfer->name, sizeof g_xfer->name, f.payload() + 1, std::min<size_t>(f.payload_size() - 1, 31));
     g_xfer->name_ready = true;
 }
 
 void on_scene_name_ack(const Rx& f) {
-    if (f.p(0) == g_xfer->pending_scene) g_xfer->name_acked = true;
+    if (xfer_answers(f)) g_xfer->name_acked = true;
 }
 
 // Every command the console acts on, with the smallest frame that carries what the handler reads.
@@ -316,8 +325,10 @@ void extract_all(bool scan, uint32_t now) {
     link_stats_frame_errors(errors.crc, errors.framing);
 }
 
-// Scene-transfer requests share their framing: [scene][fields…].
+// Scene-transfer requests share their framing: [scene][fields…]; the request sent is the one whose
+// answer is awaited.
 void xfer_send(uint8_t cmd, const uint8_t* payload, size_t n) {
+    g_xfer->pending_cmd = cmd;
     frame_send(cmd, payload, n);
 }
 
@@ -401,6 +412,7 @@ void hello_send() {
 void scene_read_values(uint8_t scene, uint16_t start, uint8_t count) {
     g_xfer->pending_scene = scene;
     g_xfer->pending_read_start = start;
+    g_xfer->pending_read_count = count;
     g_xfer->values_ready = false;
     const uint8_t p[] = {scene, count, static_cast<uint8_t>(start >> 8), static_cast<uint8_t>(start)};
     xfer_send(CMD_SCENE_VALUES_GET, p, sizeof p);
@@ -426,6 +438,7 @@ void scene_write_values(uint8_t scene, uint16_t start, uint8_t count) {
     g_xfer->values_acked = false;
     // At most 124 values fit one frame; a larger count is cut so the frame stays whole.
     count = static_cast<uint8_t>(std::min<size_t>(count, (FRAME_MAX_PAYLOAD - 4) / 2));
+    g_xfer->pending_write_count = count;
     uint8_t p[FRAME_MAX_PAYLOAD];
     p[0] = scene;
     p[1] = count;

@@ -33,10 +33,15 @@ struct DispatchEnv {
 DispatchEnv& dispatch_env();
 
 // The scene export/import transfer: one request in flight at a time, answers matched against it.
+// An answer counts only when it is the answer to that request: same command (so a read answer can
+// never land in an import's buffer), scene, start and count or text number.
 struct SceneXfer {
+    uint8_t pending_cmd = 0; // command of the request in flight; 0 = none
     uint8_t pending_scene = 0;
     uint16_t pending_read_start = 0;
+    uint8_t pending_read_count = 0;
     uint16_t pending_write_start = 0;
+    uint8_t pending_write_count = 0;
     uint8_t pending_read_text = 0;
     uint8_t pending_write_text = 0;
     uint16_t values[PARAM_COUNT] = {};

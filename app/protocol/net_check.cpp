@@ -1,6 +1,7 @@
 #include "app/protocol/net_check.h"
 
-#include <cstring>
+#include <cctype>
+#include <string>
 
 #include "app/model/value_parse.h"
 
@@ -26,11 +27,16 @@ bool host_part_ok(uint32_t a, uint32_t m) {
     return host != 0 && host != ~m;
 }
 
-size_t utf8_chars(const char* s) {
-    size_t n = 0;
-    for (; *s; ++s)
-        if ((static_cast<unsigned char>(*s) & 0xC0) != 0x80) ++n;
-    return n;
+bool printable_ascii(const std::string& s) {
+    for (char c : s)
+        if (c < 0x20 || c > 0x7E) return false;
+    return true;
+}
+
+bool all_hex(const std::string& s) {
+    for (char c : s)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
 }
 
 } // namespace
@@ -62,9 +68,11 @@ StaticAddrFault static_addr_check(const char* address, const char* netmask, cons
 }
 
 WifiKeyFault wifi_key_check(const char* key, bool empty_ok) {
-    const size_t n = key ? utf8_chars(key) : 0;
-    if (n == 0 && empty_ok) return WifiKeyFault::None;
-    if (n < WIFI_KEY_MIN) return WifiKeyFault::TooShort;
-    if (n > WIFI_KEY_MAX) return WifiKeyFault::TooLong;
+    const std::string k = key ? key : "";
+    if (k.empty() && empty_ok) return WifiKeyFault::None;
+    if (!printable_ascii(k)) return WifiKeyFault::NotAscii;
+    if (k.size() < WIFI_KEY_MIN) return WifiKeyFault::TooShort;
+    if (k.size() == WIFI_KEY_HEX && all_hex(k)) return WifiKeyFault::None;
+    if (k.size() > WIFI_KEY_MAX) return WifiKeyFault::TooLong;
     return WifiKeyFault::None;
 }

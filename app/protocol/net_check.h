@@ -5,9 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// WPA passphrases: 8 to 63 characters.
+// WPA keys: a passphrase of 8 to 63 printable ASCII characters, or the key itself as 64 hex digits.
 inline constexpr size_t WIFI_KEY_MIN = 8;
 inline constexpr size_t WIFI_KEY_MAX = 63;
+inline constexpr size_t WIFI_KEY_HEX = 64;
 
 // Dotted IPv4 text (as is_ipv4_text accepts it) to a host-order address. False otherwise.
 bool ipv4_parse(const char* text, uint32_t* out);
@@ -21,7 +22,8 @@ enum class StaticAddrFault : uint8_t {
 };
 StaticAddrFault static_addr_check(const char* address, const char* netmask, const char* gateway);
 
-enum class WifiKeyFault : uint8_t { None, TooShort, TooLong };
-// Length in characters (UTF-8 code points). An open network has no key: with empty_ok an empty key
-// passes.
+enum class WifiKeyFault : uint8_t { None, TooShort, TooLong, NotAscii };
+// A key as the mixer's Wi-Fi takes it (WIFI_KEY_* above); a character outside printable ASCII (an
+// accented or Chinese letter, a tab) is NotAscii whatever the length. An open network has no key:
+// with empty_ok an empty key passes.
 WifiKeyFault wifi_key_check(const char* key, bool empty_ok);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/base/log.h"
+#include "platform/posix/atomic_file.h"
 #include "platform/posix/host_services.h"
 
 namespace {
@@ -163,17 +164,11 @@ std::string playlist_cache_text(const MediaLibrary& lib) {
 
 bool playlist_cache_write(const MediaLibrary& lib) {
     log_line("saving play list...");
-    std::string path = playlist_cache_path();
-    std::string tmp = path + ".tmp";
-    std::string text = playlist_cache_text(lib);
-    std::FILE* fp = text.empty() ? nullptr : std::fopen(tmp.c_str(), "wb");
-    bool ok = fp && std::fwrite(text.data(), 1, text.size(), fp) == text.size();
-    if (fp) ok = std::fclose(fp) == 0 && ok;
-    if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        int err = errno;
-        std::remove(tmp.c_str());
-        log_printf("save play list failed: %s\n", std::strerror(err));
+    const std::string text = playlist_cache_text(lib);
+    // Two consoles may share the directory: each writes its own temporary file, flushed to disk
+    // before it replaces the cache, so neither a crash nor the other console leaves half a cache.
+    if (text.empty() || !atomic_file_write(playlist_cache_path(), text)) {
+        log_printf("save play list failed: %s\n", std::strerror(errno));
         return false;
     }
     log_line("save play list finish!");

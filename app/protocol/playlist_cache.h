@@ -46,6 +46,6 @@ bool playlist_cache_parse(const char* text, size_t size, MediaLibrary& lib);
 bool playlist_cache_read(MediaLibrary& lib);
 // Compact JSON of lib.
 std::string playlist_cache_text(const MediaLibrary& lib);
-// Writes a temporary file beside the cache, checks every write and renames it over the cache, so
-// a failure keeps the old file. Logs the outcome; false on failure.
+// Replaces the cache whole (atomic_file_write: a temporary file of this process, flushed, then
+// renamed), so a failure keeps the old file. Logs the outcome; false on failure.
 bool playlist_cache_write(const MediaLibrary& lib);

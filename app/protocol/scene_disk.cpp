@@ -1,7 +1,6 @@
 #include "app/protocol/scene_disk.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,22 +8,7 @@
 
 #include "app/base/config.h"
 #include "app/protocol/scene_codec.h"
-
-namespace {
-
-// The whole buffer, or false.
-bool write_all(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t k = ::write(fd, p, n);
-        if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) return false;
-        p += k;
-        n -= size_t(k);
-    }
-    return true;
-}
-
-} // namespace
+#include "platform/posix/atomic_file.h"
 
 void scene_xor(uint8_t* bytes, size_t n) {
     for (size_t i = 0; i < n; ++i) bytes[i] ^= cfg::SCENE_XOR_TABLE[i % 128];
@@ -62,16 +46,5 @@ SceneDiskRead scene_disk_read(const std::string& path) {
 }
 
 bool scene_disk_write(const std::string& path, const std::string& text) {
-    std::string tmp = path + ".XXXXXX";
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return false;
-    // A replaced file keeps its permissions; a new one gets the usual rw-r--r--.
-    struct stat st {};
-    mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0644;
-    const std::string bytes = scene_xor_copy(text);
-    bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    return atomic_file_write(path, scene_xor_copy(text));
 }

@@ -8,6 +8,7 @@
 #include "app/model/lang.h"
 #include "app/protocol/datacenter.h"
 #include "app/protocol/dispatch.h"
+#include "app/protocol/scene_import.h"
 #include "app/protocol/ui_hooks.h"
 #include "platform/posix/host_services.h"
 
@@ -102,8 +103,10 @@ bool answered() {
     return false;
 }
 
+// Answers still on their way after the job are not awaited by anyone.
 void end_job() {
     g_job = Job{};
+    scene_xfer().pending_cmd = 0;
 }
 
 void transfer_failed() {
@@ -303,4 +306,5 @@ void scene_job_poll(uint32_t now) {
 void scene_job_reset() {
     g_job = Job{};
     g_hide_pending = false;
+    scene_import_drop();
 }

@@ -54,5 +54,5 @@ SceneFileInfo scene_import_prepare(const SceneDiskRead& file, SceneContent* out)
 
 // Advances the running job (link_poll, every poll).
 void scene_job_poll(uint32_t now);
-// No job, no overlay pending (tests, start-up).
+// No job, no overlay pending, no file kept for import (tests, start-up).
 void scene_job_reset();

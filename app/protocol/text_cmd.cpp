@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/base/config.h"
+#include "app/base/log.h"
 #include "app/model/lang.h"
 #include "app/protocol/datacenter.h"
 #include "app/protocol/dc_confirm.h"
@@ -29,10 +30,12 @@ constexpr uint16_t PARAM_FACTORY_RESET = 55;
 bool g_scene_keys_locked = false;
 std::string g_device_name; // as the mixer last gave it
 
-// A settings block sent and not yet echoed.
+// A settings block sent and not yet echoed. One whose wait ran out has been reported as not
+// answered, but is kept a while longer so that a late echo still finds its block.
 struct PendingSet {
-    std::vector<std::string> keys;
+    std::vector<std::pair<std::string, std::string>> lines; // (key, value) as sent
     uint32_t sent_at;
+    bool expired = false;
 };
 std::deque<PendingSet> g_pending;
 // Blocks kept waiting at most; an operator pressing OK again and again drops the oldest.
@@ -73,19 +76,19 @@ using TextLine = std::pair<const char*, const char*>;
 // A settings block of "KEY=value\n" lines, sent and then waiting for its echo.
 bool send_settings(std::initializer_list<TextLine> lines, std::string* refused_key) {
     std::string text;
-    std::vector<std::string> keys;
+    PendingSet sent{{}, tick_ms()};
     for (const auto& [key, value] : lines) {
         if (!one_line({value})) {
             if (refused_key) *refused_key = key;
             return false;
         }
         text = text + key + "=" + value + "\n";
-        keys.emplace_back(key);
+        sent.lines.emplace_back(key, value);
     }
     if (refused_key) refused_key->clear();
     if (!text_set(text.c_str())) return false;
     if (g_pending.size() >= PENDING_MAX) g_pending.pop_front();
-    g_pending.push_back({std::move(keys), tick_ms()});
+    g_pending.push_back(std::move(sent));
     return true;
 }
 
@@ -93,29 +96,56 @@ void saved_notice(const std::vector<std::string>& refused, bool answered) {
     ui_hook_call(ui_hooks().network_saved_notice, refused, answered);
 }
 
-// An echo of a settings block: which of the keys sent did the mixer leave out?
+const std::string* sent_value(const PendingSet& p, const std::string& key) {
+    for (const auto& [k, v] : p.lines)
+        if (k == key) return &v;
+    return nullptr;
+}
+
+// How well an echo answers a block: -1 when it carries a key the block did not send (it is the
+// echo of another block), else 1 when every value is the one sent and 0 when the mixer changed one.
+int echo_fit(const PendingSet& p, const std::vector<std::pair<std::string, std::string>>& echoed) {
+    bool same_values = true;
+    for (const auto& [k, v] : echoed) {
+        const std::string* sent = sent_value(p, k);
+        if (!sent) return -1;
+        same_values = same_values && *sent == v;
+    }
+    return same_values ? 1 : 0;
+}
+
+// An echo of a settings block: the block it answers, and which of its keys did the mixer leave
+// out? WIFI_MODE is in three blocks, so a shared key proves nothing: the echo must fall within the
+// block's keys, and where several blocks qualify the one whose values it repeats, then the oldest.
+// An echo that answers no block is not taken for a save.
 void settings_echoed(const KvReader& echo) {
-    std::vector<std::string> echoed;
+    std::vector<std::pair<std::string, std::string>> echoed;
     KvReader r = echo;
     char key[KV_KEY_SIZE];
     char value[TEXT_SET_MAX + 1]; // a long key (in UTF-8) must still count as echoed
-    while (kv_next(r, key, sizeof key, value, sizeof value)) echoed.emplace_back(key);
-    auto has = [](const std::vector<std::string>& v, const std::string& k) {
-        return std::find(v.begin(), v.end(), k) != v.end();
-    };
-    for (auto it = g_pending.begin(); it != g_pending.end(); ++it) {
-        bool shares = false;
-        for (const std::string& k : echoed) shares = shares || has(it->keys, k);
-        if (!shares) continue;
-        std::vector<std::string> refused;
-        for (const std::string& k : it->keys)
-            if (!has(echoed, k)) refused.push_back(k);
-        g_pending.erase(it);
-        saved_notice(refused, true);
+    while (kv_next(r, key, sizeof key, value, sizeof value))
+        if (std::strcmp(key, "RESULT") != 0) echoed.emplace_back(key, value); // a status, not a setting
+    auto best = g_pending.end();
+    int best_fit = -1;
+    for (auto it = g_pending.begin(); !echoed.empty() && it != g_pending.end(); ++it) {
+        const int fit = echo_fit(*it, echoed);
+        if (fit > best_fit) {
+            best = it;
+            best_fit = fit;
+        }
+    }
+    if (best == g_pending.end()) {
+        log_printf("settings echo answers no block sent: ignored\n");
         return;
     }
-    // An echo of nothing the console is waiting for (a late or repeated answer): the mixer saved it.
-    saved_notice({}, true);
+    std::vector<std::string> refused;
+    for (const auto& [k, v] : best->lines) {
+        bool found = false;
+        for (const auto& e : echoed) found = found || e.first == k;
+        if (!found) refused.push_back(k);
+    }
+    g_pending.erase(best);
+    saved_notice(refused, true);
 }
 
 void toast(const char* source_text, uint16_t color, uint32_t ms) {
@@ -252,11 +282,14 @@ bool text_set_station_address(const char* dhcp, const char* ip, const char* netm
 }
 
 void text_cmd_poll(uint32_t now) {
-    while (!g_pending.empty() && now - g_pending.front().sent_at >= TEXT_ECHO_TIMEOUT_MS) {
-        const std::vector<std::string> keys = std::move(g_pending.front().keys);
-        g_pending.pop_front();
+    for (PendingSet& p : g_pending) {
+        if (p.expired || now - p.sent_at < TEXT_ECHO_TIMEOUT_MS) continue;
+        p.expired = true;
+        std::vector<std::string> keys;
+        for (const auto& line : p.lines) keys.push_back(line.first);
         saved_notice(keys, false);
     }
+    while (!g_pending.empty() && now - g_pending.front().sent_at >= TEXT_ECHO_KEEP_MS) g_pending.pop_front();
 }
 
 bool text_change_password(const char* old_pwd, const char* new_pwd) {

@@ -72,11 +72,14 @@ bool text_set_station_address(const char* dhcp, const char* ip, const char* netm
                               const char* dns, std::string* refused_key = nullptr);
 
 // The mixer echoes the lines of a settings block it accepted and leaves out the ones it refused
-// (nothing at all when it refused every line). Each echo is matched with the oldest block still
-// waiting that shares a key with it; network_saved_notice then gets that block's keys missing
-// from the echo. A block without an echo after TEXT_ECHO_TIMEOUT_MS is reported with all its
-// keys and answered = false.
+// (nothing at all when it refused every line). Each echo is matched with the block whose keys
+// hold all of the echo's keys (several: the one whose values it repeats, then the oldest);
+// network_saved_notice then gets that block's keys missing from the echo. An echo that matches no
+// block reports nothing. A block without an echo after TEXT_ECHO_TIMEOUT_MS is reported with all
+// its keys and answered = false, and is still matched by an echo until TEXT_ECHO_KEEP_MS, so a
+// late echo reports what the mixer really saved.
 inline constexpr uint32_t TEXT_ECHO_TIMEOUT_MS = 3000;
+inline constexpr uint32_t TEXT_ECHO_KEEP_MS = 60000;
 // Expires blocks that waited too long (link_poll, every poll).
 void text_cmd_poll(uint32_t now);
 

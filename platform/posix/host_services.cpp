@@ -1,5 +1,7 @@
 #include "platform/posix/host_services.h"
 
+#include "platform/posix/atomic_file.h"
+
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
@@ -61,7 +63,8 @@ std::string ini_read(const std::string& section, const std::string& key) {
     return "";
 }
 
-void ini_write(const std::string& section, const std::string& key, const std::string& value) {
+// The file is replaced whole (atomic_file_write): a write that fails keeps every line it had.
+bool ini_write(const std::string& section, const std::string& key, const std::string& value) {
     std::vector<std::string> lines = read_lines();
     std::string current;
     int section_end = -1; // index after the last line of the wanted section
@@ -88,8 +91,9 @@ void ini_write(const std::string& section, const std::string& key, const std::st
     } else if (section_end >= 0) {
         lines.insert(lines.begin() + section_end, key + "=" + value);
     }
-    std::ofstream out(g_cfg_path, std::ios::binary | std::ios::trunc);
-    for (const std::string& l : lines) out << l << "\r\n";
+    std::string text;
+    for (const std::string& l : lines) text += l + "\r\n";
+    return atomic_file_write(g_cfg_path, text);
 }
 
 std::function<uint32_t()> g_tick_source;
@@ -108,8 +112,8 @@ void nativecfg_get_lang(char* buf, size_t size) {
     if (!nativecfg_get("LANG", buf, size) && buf && size) std::snprintf(buf, size, "%s", "zh-cn");
 }
 
-void nativecfg_set_lang(const char* value) {
-    ini_write("app", "LANG", value ? value : "");
+bool nativecfg_set_lang(const char* value) {
+    return ini_write("app", "LANG", value ? value : "");
 }
 
 void nativecfg_set_path(const std::string& path) {

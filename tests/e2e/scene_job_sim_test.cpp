@@ -11,6 +11,7 @@
 
 #include "app/base/config.h"
 #include "app/protocol/device_actions.h"
+#include "app/protocol/scene_import.h"
 #include "app/protocol/scene_job.h"
 #include "app/protocol/text_cmd.h"
 #include "app/tool_cli.h"
@@ -123,6 +124,25 @@ TEST_F(SceneJobSim, FivePercentLossGivesTheSameFile) {
     EXPECT_EQ(export_file(3), clean);
 }
 
+TEST_F(SceneJobSim, ShortAnswersAreAskedAgainAndNeverReachTheFile) {
+    const std::string clean = export_file(3);
+    ASSERT_FALSE(clean.empty());
+    auto short_every = [this](int n) {
+        rig.sim.with_mixer([n](SimMixer& m) {
+            SimQuirks q;
+            q.scene_short_every = n;
+            m.set_quirks(q);
+        });
+    };
+    short_every(3);
+    EXPECT_EQ(export_file(3), clean);
+    short_every(1); // a mixer that never gives a whole chunk: no file rather than one with holes
+    toasts.clear();
+    EXPECT_EQ(export_file(3), "");
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0].text, "导出失败!");
+}
+
 TEST_F(SceneJobSim, ASilentMixerFailsExportAndImportWithoutChangingTheScene) {
     const std::string file = export_file(3);
     ASSERT_FALSE(file.empty());
@@ -142,23 +162,35 @@ TEST_F(SceneJobSim, ASilentMixerFailsExportAndImportWithoutChangingTheScene) {
     EXPECT_EQ(sim_scene(5).name, before.name);
 }
 
-TEST_F(SceneJobSim, RefusedFilesSendNoSceneFrame) {
+TEST_F(SceneJobSim, RefusedFilesNeverReachTheMixer) {
     const std::string file = export_file(3);
     ASSERT_FALSE(file.empty());
+    const SimScene before = sim_scene(5);
     const size_t data_at = file.find("\"data\":\"") + 8;
     std::string short_data = file, bad_hex = file, other_code = file;
     short_data.erase(data_at, 8);
     bad_hex[data_at + 20] = 'Z';
     other_code.replace(other_code.find("0xE002"), 6, "0xE003");
-    for (const std::string& text : {std::string("not json"), short_data, bad_hex, other_code}) {
-        SceneContent c;
-        EXPECT_NE(scene_import_prepare({SceneDiskStatus::Ok, text}, &c).error, SceneFileError::None);
+    const SceneDiskRead refused[] = {{SceneDiskStatus::Ok, "not json"},
+                                     {SceneDiskStatus::Ok, short_data},
+                                     {SceneDiskStatus::Ok, bad_hex},
+                                     {SceneDiskStatus::Ok, other_code},
+                                     {SceneDiskStatus::TooLarge, ""}};
+    for (const SceneDiskRead& f : refused) {
+        EXPECT_NE(scene_import_hold(5, f).error, SceneFileError::None);
+        EXPECT_FALSE(scene_import_confirm()) << "the operator's OK has nothing to import";
     }
-    SceneContent c;
-    EXPECT_NE(scene_import_prepare({SceneDiskStatus::TooLarge, ""}, &c).error, SceneFileError::None);
     rig.run_for(200);
     EXPECT_EQ(scene_frames(), 0u);
     EXPECT_EQ(toasts.size(), 5u);
+    EXPECT_EQ(sim_scene(5).values, before.values);
+
+    // The same path with the whole file does reach the mixer.
+    ASSERT_EQ(scene_import_hold(5, {SceneDiskStatus::Ok, file}).error, SceneFileError::None);
+    ASSERT_TRUE(scene_import_confirm());
+    ASSERT_TRUE(idle(60000));
+    EXPECT_EQ(toasts.back().text, "导入成功!");
+    EXPECT_EQ(sim_scene(5).values, sim_scene(3).values);
 }
 
 TEST_F(SceneJobSim, PasswordChangeIsDecidedByTheMixer) {

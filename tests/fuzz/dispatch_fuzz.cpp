@@ -27,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     if (size < 2) return 0;
     dispatch_reset();
+    // A scene request in flight for the command of the built frame, so its answer is handled.
+    scene_xfer().pending_cmd = data[1];
     scene_xfer().pending_scene = data[1];
     uint8_t buf[RX_FRAME_SIZE];
     if (data[0] & 1) {

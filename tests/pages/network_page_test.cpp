@@ -60,25 +60,73 @@ protected:
     const NetworkPageParts* p = nullptr;
 };
 
-TEST_F(NetworkPage, ShowsTheMixersSettings) {
-    ASSERT_TRUE(rig->pump_until([&] { return p->ap_url->text() != "URL: "; }, WAIT_MS));
-    EXPECT_TRUE(p->lan_dhcp->isChecked());
-    EXPECT_EQ(p->lan[2]->text(), "192.168.1.1");
-    EXPECT_EQ(p->ap_ssid->text(), "TORVIKA-AP");
+TEST_F(NetworkPage, EachQueryOnShowBringsItsSection) {
+    // The mixer's settings, none of them the page's starting texts, in all three answers.
+    rig->sim.with_mixer([](SimMixer& m) {
+        const std::pair<const char*, const char*> texts[] = {{"ETH_DHCP", "off"},
+                                                             {"ETH_IP", "10.9.8.7"},
+                                                             {"ETH_NETMASK", "255.255.0.0"},
+                                                             {"ETH_GATEWAY", "10.9.0.1"},
+                                                             {"ETH_DNS", "9.9.9.9"},
+                                                             {"AP_SSID", "FOH-AP"},
+                                                             {"STA_SSID", "Venue"},
+                                                             {"APIP", "192.168.77.1"},
+                                                             {"DOMAIN", "desk.stage"},
+                                                             {"WIFI_MODE", "sta"},
+                                                             {"WIFI_DHCP", "off"},
+                                                             {"WIFI_IP", "172.20.0.9"},
+                                                             {"WIFI_NETMASK", "255.255.255.0"},
+                                                             {"WIFI_GATEWAY", "172.20.0.1"},
+                                                             {"WIFI_DNS", "1.1.1.1"},
+                                                             {"WIFI_STATE", "up"}};
+        for (const auto& [k, v] : texts) m.set_text(k, v);
+    });
+    rig->sent.clear();
+    setting_page_open(0);
+    setting_page_open(PAGE_NETWORK - PAGE_SET_SCENE); // shown again: the queries go out again
+    p = network_page_parts();
+    ASSERT_TRUE(rig->pump_until(
+        [&] {
+            return p->lan[3]->text() == "9.9.9.9" && p->ap_url->text() == "URL: http://desk.stage/" &&
+                   network_page_wifi_up();
+        },
+        WAIT_MS));
+    std::vector<std::string> queries;
+    for (const auto& f : rig->sent_cmd(CMD_TEXT_GET)) queries.emplace_back(f.begin() + 3, f.end() - 2);
+    EXPECT_EQ(
+        queries,
+        (std::vector<std::string>{
+            "ETH_DHCP=\nETH_IP=\nETH_NETMASK=\nETH_GATEWAY=\nETH_DNS=\n",
+            "AP_SSID=\nSTA_SSID=\nAPIP=\nDOMAIN=\n",
+            "WIFI_MODE=\nWIFI_DHCP=\nWIFI_IP=\nWIFI_NETMASK=\nWIFI_GATEWAY=\nWIFI_DNS=\nWIFI_STATE=\n"}))
+        << "the keys themselves are never asked for";
+
+    // Wired.
+    EXPECT_FALSE(p->lan_dhcp->isChecked());
+    EXPECT_TRUE(p->lan[0]->isEnabled());
+    EXPECT_EQ(p->lan[0]->text(), "10.9.8.7");
+    EXPECT_EQ(p->lan[1]->text(), "255.255.0.0");
+    EXPECT_EQ(p->lan[2]->text(), "10.9.0.1");
+    // Access point and station names.
+    EXPECT_EQ(p->ap_ssid->text(), "FOH-AP");
     EXPECT_TRUE(p->ap_key->text().isEmpty()) << "the key is never shown";
-    EXPECT_TRUE(p->ap->isChecked());
-    EXPECT_FALSE(p->wifi_state->isVisible()) << "AP mode";
-    EXPECT_TRUE(p->ap_ip->text().startsWith("IP: "));
-    EXPECT_TRUE(p->ap_url->text().startsWith("URL: http://"));
-    EXPECT_TRUE(rig->sent_text(CMD_TEXT_GET, "ETH_DHCP=\nETH_IP=\nETH_NETMASK=\nETH_GATEWAY=\nETH_DNS=\n"));
+    EXPECT_EQ(p->ap_ip->text(), "IP: 192.168.77.1");
+    EXPECT_EQ(p->ap_url->text(), "URL: http://desk.stage/");
+    EXPECT_EQ(p->sta_ssid->text(), "Venue");
+    // Wireless.
+    EXPECT_TRUE(p->station->isChecked());
+    EXPECT_FALSE(p->ap->isChecked());
+    EXPECT_TRUE(p->wifi_state->isVisible()) << "station mode";
+    EXPECT_FALSE(p->sta_dhcp->isChecked());
+    EXPECT_EQ(p->sta[0]->text(), "172.20.0.9");
+    EXPECT_EQ(p->sta[1]->text(), "255.255.255.0");
+    EXPECT_EQ(p->sta[2]->text(), "172.20.0.1");
+    EXPECT_EQ(p->sta[3]->text(), "1.1.1.1");
 
     network_page_apply_key("DOMAIN", "");
     EXPECT_EQ(p->ap_url->text(), "URL: ");
-    network_page_apply_key("WIFI_MODE", "sta");
-    network_page_apply_key("WIFI_STATE", "up");
-    EXPECT_TRUE(p->station->isChecked());
-    EXPECT_TRUE(p->wifi_state->isVisible());
-    EXPECT_TRUE(network_page_wifi_up());
+    network_page_apply_key("WIFI_MODE", "ap");
+    EXPECT_FALSE(p->wifi_state->isVisible()) << "access point mode";
 }
 
 TEST_F(NetworkPage, DhcpSwitchEnablesTheFieldsAndOnlyAClickResetsThem) {
@@ -155,17 +203,26 @@ TEST_F(NetworkPage, UnusableStaticAddressesAreNeverSent) {
     EXPECT_EQ(sim_text("ETH_IP"), "192.168.1.100");
 }
 
-TEST_F(NetworkPage, AccessPointKeyOfEightCharactersOrMore) {
+TEST_F(NetworkPage, AccessPointKeysAreKeysTheWifiTakes) {
     tap(p->ap_key);
     EXPECT_EQ(host_edit()->text(), "") << "the key field opens empty";
     EXPECT_EQ(host_edit()->echoMode(), QLineEdit::Password);
     text_entry_cancel();
 
-    type(p->ap_key, "seven77");
-    EXPECT_EQ(p->ap_key->text(), "*******");
     const size_t sets = text_sets();
-    tap(p->ap_ok);
-    EXPECT_EQ(network_page_notice(), "密码至少要8个字符!");
+    struct Row {
+        const char* key;
+        const char* notice;
+    } refused[] = {
+        {"seven77", "密码至少要8个字符!"},
+        {"密码密码密码密码", "密码只能含英文字母、数字和符号!"}, // 8 characters, but not ASCII
+    };
+    for (const Row& r : refused) {
+        type(p->ap_key, r.key);
+        tap(p->ap_ok);
+        EXPECT_EQ(network_page_notice(), r.notice) << r.key;
+    }
+    EXPECT_EQ(p->ap_key->text(), "********");
     rig->pump(200);
     EXPECT_EQ(text_sets(), sets);
 
@@ -174,6 +231,21 @@ TEST_F(NetworkPage, AccessPointKeyOfEightCharactersOrMore) {
     ASSERT_TRUE(notice_is("保存成功!\n重启设备后生效!"));
     EXPECT_EQ(sim_text("AP_KEY"), "eight888");
     EXPECT_EQ(sim_text("WIFI_MODE"), "ap");
+}
+
+TEST_F(NetworkPage, ALateEchoStillSaysWhatTheMixerLeftOut) {
+    rig->sim.with_mixer([](SimMixer& m) {
+        SimQuirks q;
+        q.echo_delay_ms = TEXT_ECHO_TIMEOUT_MS + 1000;
+        q.echo_lines_max = 2; // WIFI_MODE and AP_SSID: the key is not confirmed
+        m.set_quirks(q);
+    });
+    type(p->ap_ssid, "FOH-AP");
+    type(p->ap_key, "stagepass");
+    tap(p->ap_ok);
+    ASSERT_TRUE(rig->pump_until([] { return network_page_notice() == "调音台未应答, 设置可能未保存!"; },
+                                TEXT_ECHO_TIMEOUT_MS + 1000));
+    EXPECT_TRUE(rig->pump_until([] { return network_page_notice() == "调音台未保存: AP_KEY"; }, WAIT_MS));
 }
 
 TEST_F(NetworkPage, APartialEchoNamesTheRefusedKey) {

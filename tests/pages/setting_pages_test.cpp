@@ -19,12 +19,20 @@
 #include "ui/widgets/button.h"
 #include "ui/widgets/entry_field.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -45,6 +53,7 @@ protected:
         password_dialog_close();
         lock_screen_close();
         factory_reset_dialog_close();
+        nativecfg_set_path("");
         rig.reset();
     }
     void tap(QWidget* w) {
@@ -138,6 +147,30 @@ TEST_F(SettingPages, AnImportNamesTheSceneItOverwritesAndWaitsForOk) {
     EXPECT_TRUE(toast_says("不正确的场景模式文件!"));
     EXPECT_EQ(set_scene_confirm_box(), nullptr);
     EXPECT_TRUE(rig->sent_cmd(CMD_SCENE_VALUES_SET).empty());
+}
+
+TEST_F(SettingPages, AFileChosenWhileAnotherJobRunsIsOfferedWhenItEnds) {
+    std::string file;
+    ASSERT_TRUE(scene_job_export(3, [&](const std::string& t) { file = t; }));
+    ASSERT_TRUE(rig->pump_until([&] { return !file.empty(); }, 20000));
+    setting_page_open(0);
+    tap(set_scene_button(6));
+    tap(set_scene_action(3)); // Import: the file dialog opens; the test hands the file over itself
+
+    // An export the mixer is slow to answer runs when the file arrives.
+    SimFaults silent;
+    silent.silent = true;
+    rig->sim.set_faults(silent);
+    ASSERT_TRUE(scene_job_export(4, nullptr));
+    scene_import_text_set({SceneDiskStatus::Ok, file});
+    rig->pump(300);
+    EXPECT_EQ(set_scene_confirm_box(), nullptr) << "not asked while the export runs";
+    rig->sim.set_faults(SimFaults{});
+    ASSERT_TRUE(rig->pump_until([] { return set_scene_confirm_box() != nullptr; }, WAIT_MS + 3000));
+    EXPECT_FALSE(scene_job_busy()) << "asked once the export has ended";
+    answer_box(0);
+    EXPECT_TRUE(toast_says("导入成功!"));
+    rig->sim.with_mixer([](SimMixer& m) { EXPECT_EQ(m.scene(6).values, m.scene(3).values); });
 }
 
 TEST_F(SettingPages, PasswordChangeStaysOpenOnAWrongPasswordAndClosesOnTheRightOne) {
@@ -250,6 +283,17 @@ TEST_F(SettingPages, TheLanguageChoiceIsStoredForTheNextStart) {
     EXPECT_EQ(setting_page_title(), QString::fromUtf8("语言")) << "the running console keeps its language";
 }
 
+TEST_F(SettingPages, ALanguageThatCannotBeStoredSaysSoAndKeepsTheChoice) {
+    nativecfg_set_path("no-such-folder/nativecfg.ini");
+    setting_page_open(4);
+    ASSERT_TRUE(ui_is_checked(set_lang_choice(1)));
+    tap(set_lang_choice(0));
+    EXPECT_TRUE(toast_says("保存失败!"));
+    EXPECT_FALSE(set_lang_notice()->isVisible()) << "no restart notice for a choice not stored";
+    EXPECT_TRUE(ui_is_checked(set_lang_choice(1))) << "the choice in force stays checked";
+    EXPECT_FALSE(ui_is_checked(set_lang_choice(0)));
+}
+
 TEST_F(SettingPages, TheDeviceNameShownIsTheOneTheMixerKeeps) {
     setting_page_open(5);
     auto* field = static_cast<EntryField*>(set_sys_part(NAME));
@@ -303,6 +347,43 @@ TEST_F(SettingPages, ExportSaysSuccessOnlyOnceTheFileIsWrittenAndImportsItBack) 
     answer_box(0);
     EXPECT_TRUE(toast_says("导入成功!"));
     rig->sim.with_mixer([](SimMixer& m) { EXPECT_EQ(m.scene(9).values, m.scene(3).values); });
+}
+
+// The end of a run waits for the scene file work in flight. A named pipe holds the read open until
+// its other end is written: once the quit has returned, or after a generous while for a quit that
+// waits as it should.
+TEST_F(SettingPages, QuitFinishesTheSceneFileInFlight) {
+    const std::string fifo = (std::filesystem::current_path() / "slow.scn").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    scene_file_open();
+    ASSERT_TRUE(rig->pump_until([] { return open_file_dialog() != nullptr; }, WAIT_MS));
+    QFileDialog* d = open_file_dialog();
+    emit d->fileSelected(QString::fromStdString(fifo));
+    d->reject();
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool quit_returned = false;
+    std::thread other_end([&] {
+        {
+            std::unique_lock<std::mutex> lk(m);
+            cv.wait_for(lk, std::chrono::seconds(2), [&] { return quit_returned; });
+        }
+        std::ofstream(fifo, std::ios::binary) << scene_xor_copy("{}");
+    });
+    app_quit();
+    std::optional<SceneDiskRead> read = scene_import_text_take();
+    {
+        std::lock_guard<std::mutex> lk(m);
+        quit_returned = true;
+    }
+    cv.notify_all();
+    other_end.join();
+    scene_file_wait_idle();
+    (void)scene_import_text_take();
+    ASSERT_TRUE(read.has_value()) << "the quit returned with the file still being read";
+    EXPECT_EQ(read->status, SceneDiskStatus::Ok);
+    EXPECT_EQ(read->text, "{}");
 }
 
 TEST_F(SettingPages, RenameAndBack) {

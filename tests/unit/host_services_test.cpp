@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -49,8 +52,8 @@ TEST_F(NativeCfg, ReadsKeysOfSectionAppOnly) {
 
 TEST_F(NativeCfg, SetLangReplacesOrAddsAndKeepsOtherKeys) {
     write("[app]\nDEBUG=yes\n[x]\ny=1\n");
-    nativecfg_set_lang("en");
-    nativecfg_set_lang("zh-cn");
+    EXPECT_TRUE(nativecfg_set_lang("en"));
+    EXPECT_TRUE(nativecfg_set_lang("zh-cn"));
     char buf[32];
     nativecfg_get_lang(buf, sizeof buf);
     EXPECT_STREQ(buf, "zh-cn");
@@ -59,6 +62,32 @@ TEST_F(NativeCfg, SetLangReplacesOrAddsAndKeepsOtherKeys) {
     std::ifstream in(path_);
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(all.find("LANG"), all.rfind("LANG")) << "LANG written once: " << all;
+}
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A disk that fills up halfway through the write (a file size limit stands in for it) and a folder
+// that is gone: the caller hears of it, and the file keeps every line it had.
+TEST_F(NativeCfg, AFailedWriteKeepsTheOldFileAndSaysSo) {
+    const std::string old_text = "[app]\r\nDEBUG=yes\r\nLANG=zh-cn\r\n[x]\r\ny=1\r\n";
+    write(old_text);
+    bool saved = true;
+    {
+        FileSizeLimit disk_full(old_text.size() + 8);
+        ASSERT_TRUE(disk_full.ok());
+        saved = nativecfg_set_lang("a-language-code-long-enough-to-pass-the-limit");
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(read_all(path_), old_text);
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(path_).parent_path()))
+        EXPECT_EQ(e.path().filename().string().rfind("nativecfg_test.ini.", 0), std::string::npos)
+            << "temporary file left: " << e.path();
+
+    nativecfg_set_path(::testing::TempDir() + "no-such-folder/nativecfg.ini");
+    EXPECT_FALSE(nativecfg_set_lang("en"));
 }
 
 TEST(Semaphore, CountsPostsAndTimesOut) {

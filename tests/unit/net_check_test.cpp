@@ -48,10 +48,11 @@ TEST(NetCheck, ParseGivesHostOrder) {
     EXPECT_FALSE(ipv4_parse(nullptr, &a));
 }
 
-TEST(NetCheck, WifiKeysCountCharacters) {
+// Keys as the mixer's Wi-Fi takes them, not as many characters as the operator typed.
+TEST(NetCheck, WifiKeysAreWpaKeys) {
     using F = WifiKeyFault;
     const std::string seven(7, 'k'), eight(8, 'k'), max(63, 'k'), over(64, 'k');
-    const std::string cjk8 = "密码密码密码密码"; // 8 characters, 24 bytes
+    const std::string hex64 = "0123456789abcdefABCDEF0123456789abcdef0123456789ABCDEF0123456789";
     struct Row {
         const char* name;
         std::string key;
@@ -61,12 +62,17 @@ TEST(NetCheck, WifiKeysCountCharacters) {
         {"7 characters", seven, false, F::TooShort},
         {"8 characters", eight, false, F::None},
         {"63 characters", max, false, F::None},
-        {"64 characters", over, false, F::TooLong},
+        {"64 characters, not all hex", over, false, F::TooLong},
+        {"64 hex digits: the key itself", hex64, false, F::None},
+        {"65 hex digits", hex64 + "0", false, F::TooLong},
+        {"spaces and symbols are printable", "a b~c!d\"e{", false, F::None},
         {"empty access point key", "", false, F::TooShort},
         {"open network", "", true, F::None},
         {"short key of a secured network", seven, true, F::TooShort},
-        {"8 Chinese characters", cjk8, false, F::None},
-        {"21 Chinese characters are 63 bytes", std::string(cjk8 + cjk8 + "密码密码密"), false, F::None},
+        {"8 Chinese characters (24 bytes)", "密码密码密码密码", false, F::NotAscii},
+        {"an accented letter", "passw\xC3\xB6rd", false, F::NotAscii},
+        {"a tab", "pass\tword", false, F::NotAscii},
+        {"a control character in a short key", "\x01", false, F::NotAscii},
     };
     for (const Row& r : rows) EXPECT_EQ(wifi_key_check(r.key.c_str(), r.empty_ok), r.want) << r.name;
 }

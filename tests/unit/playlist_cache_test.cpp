@@ -6,13 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/base/log.h"
 #include "platform/posix/host_services.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -50,12 +54,15 @@ protected:
     void TearDown() override {
         playlist_cache_set_dir("");
         log_set_sink(nullptr);
-        std::remove((dir + "/playlist.json.tmp").c_str());
-        rmdir((dir + "/playlist.json.tmp").c_str());
-        std::remove(path().c_str());
-        rmdir(dir.c_str());
+        std::filesystem::remove_all(dir);
     }
     std::string path() const { return dir + "/playlist.json"; }
+    std::vector<std::string> files_in_dir() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     MediaLibrary read() {
         MediaLibrary lib;
         playlist_cache_read(lib);
@@ -134,16 +141,29 @@ TEST_F(PlaylistCache, WritesCompactJsonAndReadsItBack) {
     EXPECT_EQ(back[0].files[1].name, "歌曲.flac");
     EXPECT_EQ(back[1].files[0].name, "a \"quoted\".wav");
     EXPECT_NE(log.find("save play list finish!"), std::string::npos);
-    EXPECT_NE(access((path() + ".tmp").c_str(), F_OK), 0) << "no temporary file left";
+    EXPECT_EQ(files_in_dir(), (std::vector<std::string>{"playlist.json"})) << "no temporary file left";
 }
 
 TEST_F(PlaylistCache, AFailedWriteKeepsTheOldFileAndSaysSo) {
     put(path(), "old");
-    mkdir((dir + "/playlist.json.tmp").c_str(), 0700); // the temporary file cannot be created
-    EXPECT_FALSE(playlist_cache_write({{"/", {{1, "a.mp3"}}}}));
+    {
+        FileSizeLimit disk_full(16); // the disk fills up halfway through the new cache
+        ASSERT_TRUE(disk_full.ok());
+        EXPECT_FALSE(playlist_cache_write({{"/", {{1, "a.mp3"}}}}));
+    }
     EXPECT_EQ(slurp(path()), "old");
+    EXPECT_EQ(files_in_dir(), (std::vector<std::string>{"playlist.json"})) << "no temporary file left";
     EXPECT_NE(log.find("save play list failed"), std::string::npos);
     EXPECT_EQ(log.find("save play list finish!"), std::string::npos);
+}
+
+TEST_F(PlaylistCache, AnotherConsolesWriteInTheSameFolderIsLeftAlone) {
+    // Another console in this folder is halfway through its own cache.
+    put(dir + "/playlist.json.tmp", "theirs");
+    ASSERT_TRUE(playlist_cache_write({{"/", {{1, "a.mp3"}}}}));
+    EXPECT_EQ(slurp(dir + "/playlist.json.tmp"), "theirs");
+    EXPECT_EQ(read().size(), 1u);
+    EXPECT_EQ(files_in_dir(), (std::vector<std::string>{"playlist.json", "playlist.json.tmp"}));
 }
 
 TEST_F(PlaylistCache, DamagedFilesSkipBadEntriesAndNeverCrash) {

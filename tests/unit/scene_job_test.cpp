@@ -1,13 +1,16 @@
-// Scene jobs on a frozen clock: one job at a time, resends and stalls of the transfers, the call
-// and save progress, and an import whose FINISH needs a second try.
+// Scene jobs on a frozen clock: one job at a time, resends and stalls of the transfers, answers that
+// do not answer the request in flight, the call and save progress, an import whose FINISH needs a
+// second try, and files kept for import.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "app/base/config.h"
 #include "app/protocol/datacenter.h"
 #include "app/protocol/dispatch.h"
 #include "app/protocol/link_frame.h"
+#include "app/protocol/scene_import.h"
 #include "app/protocol/scene_job.h"
 #include "app/protocol/ui_hooks.h"
 #include "platform/posix/host_services.h"
@@ -47,6 +50,30 @@ protected:
         uint8_t buf[16];
         size_t n = frame_build(buf, sizeof buf, request[2], request.data() + 3, header);
         dispatch_frame(buf, n);
+    }
+    // Any frame from the mixer: command and payload.
+    static void feed(uint8_t cmd, const std::vector<uint8_t>& payload) {
+        uint8_t buf[300];
+        size_t n = frame_build(buf, sizeof buf, cmd, payload.data(), payload.size());
+        ASSERT_GT(n, 0u);
+        dispatch_frame(buf, n);
+    }
+    // A values answer: [scene][count][start] and `carried` values, value = id + 1.
+    static std::vector<uint8_t> values_answer(uint8_t scene, uint8_t count, uint16_t start, size_t carried) {
+        std::vector<uint8_t> p{scene, count, uint8_t(start >> 8), uint8_t(start)};
+        for (size_t k = 0; k < carried; ++k) {
+            const uint16_t v = uint16_t(start + k + 1);
+            p.push_back(uint8_t(v >> 8));
+            p.push_back(uint8_t(v));
+        }
+        return p;
+    }
+    // The (start, count) of the last values request sent.
+    std::pair<uint16_t, uint8_t> last_values_request(uint8_t cmd) const {
+        const auto frames = sent.with_cmd(cmd);
+        if (frames.empty()) return {0xFFFF, 0};
+        const auto& f = frames.back();
+        return {uint16_t(f[5] << 8 | f[6]), f[4]};
     }
     size_t scene_frames() const {
         size_t n = 0;
@@ -96,6 +123,87 @@ TEST_F(SceneJob, AnUnansweredExportIsSentAgainThenFails) {
     EXPECT_FALSE(called) << "no file for a failed export";
     EXPECT_EQ(toasts, (std::vector<Shown>{{"导出失败!", 0xF800}}));
     EXPECT_EQ(overlay.back(), (Shown{"", 0}));
+}
+
+TEST_F(SceneJob, AnExportTakesOnlyTheWholeChunkItAskedFor) {
+    std::string file;
+    ASSERT_TRUE(scene_job_export(3, [&](const std::string& text) { file = text; }));
+    struct Row {
+        const char* name;
+        uint8_t cmd;
+        std::vector<uint8_t> payload;
+    } refused[] = {
+        {"fewer values, count says so", CMD_SCENE_VALUES_GET, values_answer(3, 30, 0, 30)},
+        {"count as asked, values missing", CMD_SCENE_VALUES_GET, values_answer(3, 60, 0, 59)},
+        {"another start", CMD_SCENE_VALUES_GET, values_answer(3, 60, 60, 60)},
+        {"another scene", CMD_SCENE_VALUES_GET, values_answer(4, 60, 0, 60)},
+        {"an import's acknowledgement", CMD_SCENE_VALUES_SET, values_answer(3, 60, 0, 0)},
+    };
+    for (const Row& r : refused) {
+        feed(r.cmd, r.payload);
+        scene_job_poll(tick_ms());
+        EXPECT_EQ(last_values_request(CMD_SCENE_VALUES_GET), (std::pair<uint16_t, uint8_t>{0, 60})) << r.name;
+    }
+    // Asked again, and the whole answer moves on.
+    clock.advance(SCENE_XFER_RESEND_MS + 1);
+    scene_job_poll(tick_ms());
+    EXPECT_EQ(sent.with_cmd(CMD_SCENE_VALUES_GET).size(), 2u);
+    feed(CMD_SCENE_VALUES_GET, values_answer(3, 60, 0, 60));
+    scene_job_poll(tick_ms());
+    EXPECT_EQ(last_values_request(CMD_SCENE_VALUES_GET), (std::pair<uint16_t, uint8_t>{60, 60}));
+
+    // The rest answered whole; the last chunk carries id 5940 and values past the end.
+    for (int guard = 0; guard < 400 && scene_job_busy(); ++guard) {
+        const std::vector<uint8_t> f = sent[sent.size() - 1];
+        if (f[2] == CMD_SCENE_VALUES_GET)
+            feed(f[2], values_answer(3, f[4], uint16_t(f[5] << 8 | f[6]), f[4]));
+        else
+            answer(f, f[2] == CMD_SCENE_TEXT_GET ? 2 : 1);
+        scene_job_poll(tick_ms());
+    }
+    SceneContent c;
+    ASSERT_EQ(scene_file_parse(file, cfg::DEVICE_TYPE, cfg::DEVICE_MODEL, &c).error, SceneFileError::None);
+    size_t wrong = 0;
+    for (size_t id = 0; id < c.values.size(); ++id) wrong += c.values[id] != uint16_t(id + 1);
+    EXPECT_EQ(wrong, 0u) << "every value as the mixer gave it";
+}
+
+TEST_F(SceneJob, AnExportThatOnlyGetsShortAnswersFailsWithoutAFile) {
+    const uint32_t t0 = tick_ms();
+    bool called = false;
+    ASSERT_TRUE(scene_job_export(3, [&](const std::string&) { called = true; }));
+    for (uint32_t t = 0; t <= SCENE_XFER_STALL_MS + 20 && scene_job_busy(); t += 20) {
+        poll_at(t, t0);
+        feed(CMD_SCENE_VALUES_GET, values_answer(3, 30, 0, 30));
+    }
+    EXPECT_FALSE(scene_job_busy());
+    EXPECT_FALSE(called);
+    EXPECT_EQ(toasts, (std::vector<Shown>{{"导出失败!", 0xF800}}));
+}
+
+TEST_F(SceneJob, StrayReadAnswersNeverLandInAnImport) {
+    SceneContent c;
+    c.values.fill(0x1111);
+    c.texts[0] = "Kick";
+    c.name = "Gala";
+    ASSERT_TRUE(scene_job_import(5, c));
+    // Answers of an export for the same scene, late or from another console.
+    feed(CMD_SCENE_VALUES_GET, values_answer(5, 60, 0, 60));
+    feed(CMD_SCENE_TEXT_GET, {5, 0, 's', 't', 'r', 'a', 'y'});
+    feed(CMD_SCENE_NAME_GET, {5, 's', 't', 'r', 'a', 'y'});
+    clock.advance(SCENE_XFER_RESEND_MS + 1);
+    scene_job_poll(tick_ms()); // the first chunk goes out again, from the buffer
+    for (int guard = 0; guard < 400 && sent.with_cmd(CMD_SCENE_FINISH).empty(); ++guard) {
+        const std::vector<uint8_t> f = sent[sent.size() - 1];
+        answer(f, f[2] == CMD_SCENE_VALUES_SET ? 4 : f[2] == CMD_SCENE_TEXT_SET ? 2 : 1);
+        scene_job_poll(tick_ms());
+    }
+    const auto chunks = sent.with_cmd(CMD_SCENE_VALUES_SET);
+    ASSERT_EQ(chunks.size(), 102u);
+    for (const auto& f : {chunks[0], chunks[1]})
+        for (size_t i = 7; i + 1 < f.size() - 2; i += 2) ASSERT_EQ(f[i] << 8 | f[i + 1], 0x1111);
+    EXPECT_EQ(SentFrames::text_of(sent.with_cmd(CMD_SCENE_TEXT_SET)[0]).substr(2), "Kick");
+    EXPECT_EQ(SentFrames::text_of(sent.with_cmd(CMD_SCENE_NAME_SET)[0]).substr(1), "Gala");
 }
 
 TEST_F(SceneJob, CallAndSaveShowProgressSuccessAndFailure) {
@@ -165,12 +273,21 @@ TEST_F(SceneJob, ImportWritesEveryPartAndRepeatsFinishUntilAnswered) {
     EXPECT_FALSE(sent.with_cmd(CMD_MODE_NAME_GET).empty()) << "the new name is read back";
 }
 
-TEST_F(SceneJob, RefusedFilesShowTheirMessageAndSendNothing) {
+// A whole file of this console's mixer, as an export writes it.
+std::string good_file() {
+    SceneContent c;
+    c.values.fill(0x0101);
+    c.name = "Show";
+    return scene_file_build(c, 3, cfg::DEVICE_TYPE, cfg::DEVICE_MODEL);
+}
+
+TEST_F(SceneJob, RefusedFilesShowTheirMessageAndAreNeverImported) {
     std::vector<Shown> blocking;
     ui_hooks().toast_blocking = [&](const std::string& t, uint16_t c, uint32_t) {
         blocking.push_back({t, c});
     };
-    SceneContent out;
+    std::string damaged = good_file();
+    damaged[damaged.find("\"data\":\"") + 20] ^= 1;
     struct Row {
         const char* name;
         SceneDiskRead file;
@@ -182,13 +299,43 @@ TEST_F(SceneJob, RefusedFilesShowTheirMessageAndSendNothing) {
         {"other mixer",
          {SceneDiskStatus::Ok, "{\"code\":\"0x1\",\"type\":\"0x31\",\"magic\":0,\"scenes\":[]}"},
          "不正确的设备码!"},
+        {"damaged data", {SceneDiskStatus::Ok, damaged}, "导入失败!"},
     };
     for (const Row& r : rows) {
+        // A good file chosen before is replaced by the operator's newer, refused choice.
+        ASSERT_EQ(scene_import_hold(5, {SceneDiskStatus::Ok, good_file()}).error, SceneFileError::None);
+        ASSERT_EQ(scene_import_held(), 5);
         blocking.clear();
-        EXPECT_NE(scene_import_prepare(r.file, &out).error, SceneFileError::None) << r.name;
+        EXPECT_NE(scene_import_hold(5, r.file).error, SceneFileError::None) << r.name;
         EXPECT_EQ(blocking, (std::vector<Shown>{{r.text, 0xF800}})) << r.name;
+        EXPECT_EQ(scene_import_held(), 0) << r.name;
+        EXPECT_FALSE(scene_import_confirm()) << r.name << ": the operator's OK imports nothing";
     }
     EXPECT_EQ(scene_frames(), 0u);
+    // The same path with a good file does write the scene.
+    ASSERT_EQ(scene_import_hold(5, {SceneDiskStatus::Ok, good_file()}).error, SceneFileError::None);
+    EXPECT_TRUE(scene_import_confirm());
+    EXPECT_EQ(sent.with_cmd(CMD_SCENE_VALUES_SET).size(), 1u);
+}
+
+TEST_F(SceneJob, AFileArrivingDuringAJobIsKeptAndOfferedWhenItEnds) {
+    const uint32_t t0 = tick_ms();
+    ASSERT_TRUE(scene_job_export(3, nullptr));
+    ASSERT_EQ(scene_import_hold(5, {SceneDiskStatus::Ok, good_file()}).error, SceneFileError::None);
+    EXPECT_EQ(scene_import_held(), 5);
+    EXPECT_FALSE(scene_import_offer_ready()) << "not asked while the export runs";
+    EXPECT_FALSE(scene_import_confirm());
+    EXPECT_EQ(scene_import_held(), 5) << "a refused OK keeps the file";
+    EXPECT_TRUE(sent.with_cmd(CMD_SCENE_VALUES_SET).empty());
+
+    poll_at(SCENE_XFER_STALL_MS + 1, t0); // the export fails and ends
+    ASSERT_FALSE(scene_job_busy());
+    EXPECT_TRUE(scene_import_offer_ready());
+    EXPECT_TRUE(scene_import_confirm());
+    EXPECT_EQ(scene_import_held(), 0);
+    EXPECT_EQ(scene_job_kind(), SceneJobKind::Import);
+    EXPECT_EQ(scene_job_scene(), 5);
+    EXPECT_EQ(sent.with_cmd(CMD_SCENE_VALUES_SET).size(), 1u);
 }
 
 } // namespace

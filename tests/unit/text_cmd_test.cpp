@@ -248,7 +248,62 @@ TEST_F(TextCmd, EchoesAreComparedWithTheKeysSent) {
 
     calls_.clear();
     text_set_answer("ETH_IP=10.0.0.9\n");
-    EXPECT_EQ(calls_, (std::vector<std::string>{"saved"})) << "an echo nobody waits for";
+    EXPECT_TRUE(calls_.empty()) << "an echo of nothing sent is no save";
+}
+
+// Several blocks in flight, lost and late echoes: each echo is reported against the block it
+// answers, and only that.
+TEST_F(TextCmd, EchoesFindTheBlockTheyAnswer) {
+    FakeTick clock;
+    auto wait = [&](uint32_t ms) {
+        clock.advance(ms);
+        text_cmd_poll(tick_ms());
+    };
+    const char* const station_address_echo =
+        "WIFI_MODE=sta\nWIFI_DHCP=on\nWIFI_IP=0.0.0.0\nWIFI_NETMASK=0.0.0.0\nWIFI_GATEWAY=0.0.0.0\n"
+        "WIFI_DNS=8.8.8.8\nRESULT=OK\n"; // a result line is no key of the block
+    struct Row {
+        const char* name;
+        std::function<void()> act;
+        std::vector<std::string> want;
+    } rows[] = {
+        {"the station's echo is lost, the station address's arrives",
+         [&] {
+             text_set_station("Cafe", "latte-1234");
+             text_set_station_address("on", "0.0.0.0", "0.0.0.0", "0.0.0.0", "8.8.8.8");
+             text_set_answer(station_address_echo);
+             wait(TEXT_ECHO_TIMEOUT_MS);
+         },
+         {"saved", "no answer -WIFI_MODE -STA_SSID -STA_KEY"}},
+        {"an echo of the mode alone goes to the block of that mode",
+         [&] {
+             text_set_access_point("Stage", "12345678");
+             text_set_station("Cafe", "latte-1234");
+             text_set_answer("WIFI_MODE=sta\n");
+         },
+         {"saved -STA_SSID -STA_KEY"}},
+        {"a late, partial echo names what the mixer left out",
+         [&] {
+             text_set_access_point("Stage", "12345678");
+             wait(TEXT_ECHO_TIMEOUT_MS);
+             text_set_answer("WIFI_MODE=ap\nAP_KEY=12345678\n");
+         },
+         {"no answer -WIFI_MODE -AP_SSID -AP_KEY", "saved -AP_SSID"}},
+        {"an echo of nothing sent", [&] { text_set_answer("WIFI_MODE=ap\nAP_SSID=Stage\n"); }, {}},
+        {"an echo later than a block is kept",
+         [&] {
+             text_set_access_point("Stage", "12345678");
+             wait(TEXT_ECHO_KEEP_MS);
+             text_set_answer("WIFI_MODE=ap\nAP_SSID=Stage\nAP_KEY=12345678\n");
+         },
+         {"no answer -WIFI_MODE -AP_SSID -AP_KEY"}},
+    };
+    for (const Row& r : rows) {
+        text_cmd_reset();
+        calls_.clear();
+        r.act();
+        EXPECT_EQ(calls_, r.want) << r.name;
+    }
 }
 
 TEST_F(TextCmd, AnswersReachTheirPages) {
@@ -287,7 +342,7 @@ TEST_F(TextCmd, SetAnswers) {
         {"lock refused", "CMD=CHGLOCK\nRESULT=BADPWD", {{tr("FAIL!"), R, 1500}}, {}},
         {"factory reset done", "CMD=RESET\nRESULT=OK", {{tr(reset_ok.c_str()), G, 5000}}, {"close reset"}},
         {"factory reset refused", "CMD=RESET\nRESULT=NO", {{tr("FAIL!"), R, 1500}}, {}},
-        {"network change", "ETH_IP=10.0.0.2\nRESULT=OK\n", {}, {"saved"}},
+        {"network echo of no block sent", "ETH_IP=10.0.0.2\nRESULT=OK\n", {}, {}},
         {"name change shows the name the mixer took", "DEVNAME=Stage\nRESULT=OK", {}, {"name:Stage"}},
         {"unknown command", "CMD=FOO\nRESULT=OK", {}, {}},
     };

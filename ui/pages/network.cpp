@@ -293,6 +293,9 @@ bool key_ok(const EntryField* f, bool empty_ok) {
     case WifiKeyFault::TooLong:
         show_notice(q("密码最多63个字符!"), RED);
         return false;
+    case WifiKeyFault::NotAscii:
+        show_notice(q("密码只能含英文字母、数字和符号!"), RED);
+        return false;
     case WifiKeyFault::None:
         break;
     }

@@ -1,7 +1,9 @@
 #include "ui/pages/set_lang.h"
 
+#include "app/model/lang.h"
 #include "platform/posix/host_services.h"
 #include "ui/framework/colors.h"
+#include "ui/framework/dialogs.h"
 #include "ui/framework/open_names.h"
 #include "ui/framework/page.h"
 #include "ui/framework/ui_util.h"
@@ -15,6 +17,8 @@
 #include <cstring>
 
 namespace {
+
+constexpr uint16_t RED = 0xF800;
 
 struct Choice {
     const char* code; // LANG value
@@ -42,11 +46,27 @@ void place_notice(LangState* s) {
     s->notice->move((g_page->width() - s->notice->width()) / 2, below.y() + 8);
 }
 
+// The choice in force is what the settings file holds: both unchecked for a value it does not know.
+void select_stored(LangState* s) {
+    char lang[16] = {};
+    nativecfg_get_lang(lang, sizeof lang);
+    radio_group_select(s->group, nullptr);
+    for (size_t i = 0; i < CHOICES.size(); ++i)
+        if (std::strcmp(lang, CHOICES[i].code) == 0) radio_group_select(s->group, s->choices[i]);
+}
+
 void chosen(RadioGroup*, QWidget* w) {
     LangState* s = state();
     for (size_t i = 0; s && i < CHOICES.size(); ++i) {
         if (s->choices[i] != w) continue;
-        nativecfg_set_lang(CHOICES[i].code);
+        // Only a stored choice takes effect at the next start: one that could not be written says
+        // so, and the choice in force stays checked.
+        if (!nativecfg_set_lang(CHOICES[i].code)) {
+            s->notice->hide();
+            select_stored(s);
+            toast_show(tr("保存失败!"), RED, 2000);
+            return;
+        }
         setting_page_retranslate(); // still the running language: the texts stay as they are
         place_notice(s);
         s->notice->show();
@@ -78,7 +98,7 @@ void set_lang_create(PageObj* page, uint16_t) {
         page);
     s->notice->setTextFormat(Qt::PlainText);
     s->notice->setAlignment(Qt::AlignCenter);
-    s->notice->setStyleSheet(QString("color: %1; background: transparent;").arg(ui_color(0xF800).name()));
+    s->notice->setStyleSheet(QString("color: %1; background: transparent;").arg(ui_color(RED).name()));
     s->notice->setProperty("ui_ignore_layout", true);
     s->notice->hide();
 }
@@ -86,14 +106,8 @@ void set_lang_create(PageObj* page, uint16_t) {
 void set_lang_show(PageObj* page) {
     LangState* s = page_state<LangState>(page);
     if (!s) return;
-    char lang[16] = {};
-    nativecfg_get_lang(lang, sizeof lang);
-    radio_group_select(s->group, nullptr);
-    for (size_t i = 0; i < CHOICES.size(); ++i) {
-        s->choices[i]->setText(QString::fromUtf8(CHOICES[i].text));
-        // Any other stored value leaves both unchecked: the operator sees that none is in force.
-        if (std::strcmp(lang, CHOICES[i].code) == 0) radio_group_select(s->group, s->choices[i]);
-    }
+    for (size_t i = 0; i < CHOICES.size(); ++i) s->choices[i]->setText(QString::fromUtf8(CHOICES[i].text));
+    select_stored(s);
 }
 
 const PageInfo set_lang_page_info = {

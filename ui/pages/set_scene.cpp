@@ -3,6 +3,7 @@
 #include "app/model/lang.h"
 #include "app/model/utf8_text.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/scene_import.h"
 #include "app/protocol/scene_job.h"
 #include "app/protocol/ui_hooks.h"
 #include "platform/qt/scene_file.h"
@@ -40,8 +41,7 @@ struct SceneState : PageState {
     RadioGroup* group = nullptr;
     QTimer import_poll;
     ParamBinder binder;
-    int import_scene = 0;                  // the scene chosen when Import was pressed
-    std::unique_ptr<SceneContent> pending; // a checked file waiting for its confirmation
+    int import_scene = 0; // the scene chosen when Import was pressed
     ~SceneState() override { radio_group_delete(group); }
 };
 
@@ -76,17 +76,18 @@ void show_current(SceneState* s, uint16_t value) {
     if (value >= 1 && value <= DC_MODE_COUNT) radio_group_select(s->group, s->scenes[size_t(value - 1)]);
 }
 
-// A box with the two buttons; OK runs `ok`. Only one box at a time.
-void confirm_box(const QString& text, std::function<void()> ok) {
+// A box with the two buttons; OK runs `ok`, CANCEL `cancel`. Only one box at a time.
+void confirm_box(const QString& text, std::function<void()> ok, std::function<void()> cancel = nullptr) {
     const std::string yes = tr("确认"), no = tr("取消");
     const char* const labels[] = {yes.c_str(), no.c_str(), nullptr};
     g_confirm_box = msgbox_create(
         page_root(), text.toUtf8().constData(), labels,
-        [ok](QWidget* box, QWidget* button, int) {
+        [ok, cancel](QWidget* box, QWidget* button, int) {
             const bool confirmed = button == msgbox_button(box, 0);
             msgbox_close(box);
             g_confirm_box = nullptr;
-            if (confirmed) ok();
+            if (confirmed && ok) ok();
+            if (!confirmed && cancel) cancel();
         },
         0);
 }
@@ -126,6 +127,7 @@ void on_action(int action) {
         if (scene_job_busy()) return scene_job_busy_toast();
         s->import_scene = n;
         (void)scene_import_text_take(); // an older file chosen earlier is not imported now
+        scene_import_drop();
         return scene_file_open();
     case EXPORT:
         scene_job_export(n, export_done);
@@ -134,24 +136,19 @@ void on_action(int action) {
 }
 
 // A file chosen with Import arrives here (also after the page was left and shown again): it is
-// checked, then imported only once the operator confirms the scene it overwrites.
+// checked at once, then kept until no other scene job runs, and imported only once the operator
+// confirms the scene it overwrites.
 void import_poll() {
     SceneState* s = state();
     if (!s || g_confirm_box) return;
-    std::optional<SceneDiskRead> file = scene_import_text_take();
-    if (!file) return;
-    auto content = std::make_unique<SceneContent>();
-    if (scene_import_prepare(*file, content.get()).error != SceneFileError::None) return;
-    const int n = s->import_scene;
-    if (n < 1 || n > DC_MODE_COUNT) return;
-    s->pending = std::move(content);
+    if (std::optional<SceneDiskRead> file = scene_import_text_take())
+        scene_import_hold(s->import_scene, *file);
+    if (!scene_import_offer_ready()) return;
+    const int n = scene_import_held();
     const QString text = QString::asprintf(tr("导入到场景%d (%s). 是否继续?"), n, mode_name_get(n));
-    confirm_box(text, [n] {
-        SceneState* st = state();
-        if (!st || !st->pending) return;
-        scene_job_import(n, *st->pending);
-        st->pending.reset();
-    });
+    // A job started meanwhile (the panel's call) refuses the OK; the file is then offered again.
+    confirm_box(
+        text, [] { scene_import_confirm(); }, [] { scene_import_drop(); });
 }
 
 Button* white_button(QWidget* parent, int w, int h) {
