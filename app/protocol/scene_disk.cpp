@@ -71,7 +71,23 @@ bool scene_disk_write(const std::string& path, const std::string& text) {
     const std::string bytes = scene_xor_copy(text);
     bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
+    // What the disk gives back is what replaces the old file, or nothing does.
+    if (ok) {
+        const SceneDiskRead back = scene_disk_read(tmp);
+        ok = back.status == SceneDiskStatus::Ok && back.text == text;
+    }
     ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // The rename itself is on disk once the folder is.
+    const size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        (void)::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
 }
