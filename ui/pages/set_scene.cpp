@@ -249,8 +249,9 @@ void set_scene_create(PageObj* page, uint16_t) {
         s->actions[size_t(a)] = b;
     }
 
-    auto* show_bar = ui_obj_create(col);
-    ui_set_size(show_bar, UI_PCT(100), UI_SIZE_CONTENT);
+    // Below the scenes column, not in it: the column keeps its size and the row its own room.
+    auto* show_bar = ui_obj_create(page);
+    ui_set_size(show_bar, UI_PCT(80), UI_SIZE_CONTENT);
     ui_flex(show_bar, UiFlow::Row, UiAlign::Center, UiAlign::Center, UiAlign::Center, 16);
     s->show_label = new QLabel(show_bar);
     s->show_label->setTextFormat(Qt::PlainText); // a file name is the operator's text
