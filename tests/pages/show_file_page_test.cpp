@@ -5,6 +5,7 @@
 // sends the show and the mixer then holds it.
 #include "tests/pages/page_rig.h"
 
+#include "app/console/show_keys.h"
 #include "app/console/show_window.h"
 #include "app/protocol/dc_show.h"
 #include "app/protocol/scene_disk.h"
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QShortcut>
 
 #include <string>
 #include <vector>
@@ -281,6 +283,29 @@ TEST_F(ShowFilePages, TheScenesPageSendsTheShowToTheMixer) {
     EXPECT_EQ(rig->sim.with_mixer([](SimMixer& m) { return m.strip_name(7); }), "Sax");
     click(show_send_dialog_ok(), show_send_dialog_ok()->rect().center());
     EXPECT_EQ(show_send_dialog_text(), nullptr);
+}
+
+// The window's keys run the same actions as the page's buttons.
+TEST_F(ShowFilePages, KeysOpenSaveAndSaveAs) {
+    go_offline();
+    QWidget window;
+    show_keys_install(&window);
+    auto key = [&](QKeySequence seq) {
+        for (QShortcut* s : window.findChildren<QShortcut*>())
+            if (s->key() == seq) return emit s->activated();
+        ADD_FAILURE() << seq.toString().toStdString() << " is not installed";
+    };
+    answers = {path};
+    key(QKeySequence("Ctrl+O"));
+    rig->pump();
+    EXPECT_EQ(show_path(), path);
+    dc_set(IN3_FADER, 321);
+    key(QKeySequence("Ctrl+S"));
+    EXPECT_EQ(load(path).values[IN3_FADER], 321);
+    answers = {files.path("as.scn")};
+    key(QKeySequence("Ctrl+Shift+S"));
+    EXPECT_EQ(show_path(), files.path("as.scn"));
+    EXPECT_EQ(asked, (std::vector<std::string>{"open", "save"}));
 }
 
 TEST(ShowOptions, OfflineTakesAnOptionalFileAndRefusesAMixer) {
