@@ -119,3 +119,10 @@ void show_detach() {
     g_show.held = std::make_unique<SceneContent>(show_content());
     g_show.where = ShowWhere::Held;
 }
+
+void show_attach() {
+    if (g_show.where != ShowWhere::Held || device_ip != 0) return;
+    dc_show_load(*g_show.held);
+    g_show.held.reset();
+    g_show.where = ShowWhere::Datacenter;
+}

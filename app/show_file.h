@@ -41,3 +41,6 @@ bool show_save(std::string* error);
 bool show_save_as(const std::string& path, std::string* error);
 // A mixer is about to be connected: a show running in the datacenter is taken out of it and held.
 void show_detach();
+// The mixer is gone (no mixer address any more): a held show runs in the datacenter again, so the
+// pages edit the show and not a stale copy of the mixer.
+void show_attach();

@@ -360,6 +360,13 @@ void app_init(int argc, char** argv, QWidget* screen, const AppOptions& options)
         device_ip = addr;
         dc_request_all();
     });
+    // Back at the device list there is no mixer: a held show runs in the datacenter again.
+    devlist_set_reset([] {
+        device_ip = 0;
+        link_alive = false;
+        dc_clear_pending();
+        show_attach();
+    });
 
     auto* hk = new QTimer(screen);
     hk->setInterval(int(HOUSEKEEPING_PERIOD_MS));

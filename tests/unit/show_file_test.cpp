@@ -131,9 +131,18 @@ TEST_F(ShowFile, BesideAMixerTheShowIsHeldApart) {
     EXPECT_EQ(show_content().texts[0], "Lead Vox");
     EXPECT_TRUE(show_modified()) << "the edit made before connecting is still unsaved";
 
+    // Back without a mixer, the pages edit the show again, not the mixer's old values.
+    device_ip = 0;
+    show_attach();
+    EXPECT_EQ(show_where(), ShowWhere::Datacenter);
+    EXPECT_EQ(dc_get(IN1_FADER), 800);
+    EXPECT_STREQ(strip_name_get(0), "Lead Vox");
+    EXPECT_TRUE(show_modified());
+
+    device_ip = 0x0100007F;
     ASSERT_EQ(show_open(dir_.write("other.scn", default_scene("Other"))).error, SceneFileError::None);
     EXPECT_EQ(show_where(), ShowWhere::Held);
-    EXPECT_EQ(dc_get(IN1_FADER), 5) << "the mixer's value stays";
+    EXPECT_EQ(dc_get(IN1_FADER), 800) << "the datacenter is left as it was";
     EXPECT_EQ(show_content().name, "Other");
 }
 
