@@ -254,6 +254,25 @@ TEST_F(ShowFilePages, UnsavedEditsAreAskedAboutBeforeOpeningAndClosing) {
     EXPECT_FALSE(window.isVisible());
 }
 
+// A save that fails is said so, and the open it was asked for does not happen.
+TEST_F(ShowFilePages, AFailedSaveIsShownAndGoesNoFurther) {
+    go_offline();
+    show_new();
+    dc_set(IN3_FADER, 100);
+    const std::string other = files.write("other.scn", default_scene("Other"));
+    answers = {files.path("no/such/folder/new.scn"), other};
+    press_show(OPEN);
+    answer_prompt(0); // save: a new show asks for a name first
+    EXPECT_EQ(asked, (std::vector<std::string>{"save"})) << "no file to open is asked for";
+    ASSERT_TRUE(toast_visible());
+    EXPECT_EQ(toast_label()->text().toStdString().rfind("保存文件失败!", 0), 0u)
+        << toast_label()->text().toStdString();
+    EXPECT_TRUE(show_path().empty());
+    EXPECT_TRUE(show_modified());
+    EXPECT_EQ(dc_get(IN3_FADER), 100);
+    toast_hide();
+}
+
 // Beside the simulator: the scenes page counts what differs, sends it with a progress bar and
 // reports what the mixer confirmed; the mixer then holds the show.
 TEST_F(ShowFilePages, TheScenesPageSendsTheShowToTheMixer) {
