@@ -9,6 +9,7 @@
 #include "ui/widgets/overlay_panel.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
@@ -80,6 +81,7 @@ void build() {
     g.bar->setStyleSheet("QProgressBar { background: #424142; border: none; border-radius: 4px; }"
                          " QProgressBar::chunk { background: #2196F3; border-radius: 4px; }");
     ui_flex_add(g.bar);
+    if (box->layout()) box->layout()->setAlignment(g.bar, Qt::AlignHCenter);
     UiBox* row = overlay_row_create(box, 24);
     ui_set_size(row, UI_PCT(80), UI_SIZE_CONTENT);
     g.ok = overlay_button(row, QString::fromUtf8(tr("确认")), 0, 48);
