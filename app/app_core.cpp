@@ -13,6 +13,7 @@
 #include "app/protocol/panel.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
+#include "app/show_file.h"
 #include "platform/posix/host_services.h"
 
 #include <cctype>
@@ -90,6 +91,7 @@ void core_reset() {
     defaults_init();
     dc_env_reset();
     dc_init();
+    show_reset();
 }
 
 void housekeeping_tick() {

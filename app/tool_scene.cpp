@@ -9,14 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/base/config.h"
 #include "app/model/param_attr.h"
 #include "app/model/param_format.h"
 #include "app/model/param_ids.h"
 #include "app/model/strips.h"
 #include "app/protocol/defaults.h"
 #include "app/protocol/scene_codec.h"
-#include "app/protocol/scene_disk.h"
+#include "app/protocol/scene_load.h"
 #include "app/tool_cli.h"
 
 namespace {
@@ -28,20 +27,9 @@ struct Loaded {
     SceneContent content;
 };
 
-// The console writes the scrambled form; a plain JSON text (a file a technician unscrambled or
-// wrote by hand) starts with "{", which the scrambled form never does.
 Loaded load(const std::string& path) {
     Loaded l;
-    SceneDiskRead r = scene_disk_read(path);
-    if (r.status == SceneDiskStatus::TooLarge) {
-        l.info = {SceneFileError::TooLarge, "larger than 1 MiB", 0};
-    } else if (r.status != SceneDiskStatus::Ok) {
-        l.info = {SceneFileError::Unreadable, "cannot read the file", 0};
-    } else {
-        if (!r.text.empty() && uint8_t(r.text[0]) == ('{' ^ cfg::SCENE_XOR_TABLE[0]))
-            r.text = scene_xor_copy(r.text);
-        l.info = scene_file_parse(r.text, cfg::DEVICE_TYPE, cfg::DEVICE_MODEL, &l.content);
-    }
+    l.info = scene_file_load(path, &l.content);
     return l;
 }
 

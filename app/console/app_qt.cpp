@@ -3,6 +3,7 @@
 #include "app/app_core.h"
 #include "app/base/log.h"
 #include "app/cmdline.h"
+#include "app/console/show_window.h"
 #include "app/model/lang.h"
 #include "app/model/param_attr.h"
 #include "app/model/param_ids.h"
@@ -16,10 +17,12 @@
 #include "app/protocol/media_client.h"
 #include "app/protocol/media_player.h"
 #include "app/protocol/panel.h"
+#include "app/protocol/scene_load.h"
 #include "app/protocol/text_cmd.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
 #include "app/protocol/wifi_list.h"
+#include "app/show_file.h"
 #include "platform/posix/host_services.h"
 #include "platform/qt/debug_dialog.h"
 #include "platform/qt/scene_file.h"
@@ -138,7 +141,7 @@ bool g_open_pending = false;
 
 // The synchronised values are there: after the first full read, or at once without a mixer.
 bool values_ready() {
-    return g_options.demo || dc_read_finished();
+    return g_options.demo || g_options.offline || dc_read_finished();
 }
 
 void open_check() {
@@ -158,8 +161,8 @@ void screenshot_check() {
     if (!g_options.open.empty()) {
         // The opened page's own reads (values and names) answered and the link shown as up (in demo nothing
         // is read and nothing is linked), then a moment to draw.
-        if (g_open_pending ||
-            (!g_options.demo && (dc_read_any() || dc_name_reads_any() || !home_link_online())))
+        if (g_open_pending || (!g_options.demo && !g_options.offline &&
+                               (dc_read_any() || dc_name_reads_any() || !home_link_online())))
             return;
         g_screenshot_done = true;
         QTimer::singleShot(300, [] { take_screenshot_and_quit(); });
@@ -253,6 +256,10 @@ bool app_options_take(int* argc, char** argv, AppOptions* out, std::string* erro
             out->connect = v;
         } else if (std::strcmp(a, "-demo") == 0) {
             out->demo = true;
+        } else if (std::strcmp(a, "-offline") == 0) {
+            out->offline = true;
+            // The file is optional: without one the show is new.
+            if (i + 1 < *argc && argv[i + 1][0] != '-') out->show_file = argv[++i];
         } else if (std::strcmp(a, "-v") == 0) {
             out->verbose = true;
         } else if (std::strcmp(a, "-screenshot") == 0) {
@@ -279,6 +286,10 @@ bool app_options_take(int* argc, char** argv, AppOptions* out, std::string* erro
     }
     argv[w] = nullptr;
     *argc = w;
+    if (out->offline && !out->connect.empty()) {
+        *error = "'-offline' runs without a mixer: not with '-connect'";
+        return false;
+    }
     return true;
 }
 
@@ -302,6 +313,11 @@ void app_init(int argc, char** argv, QWidget* screen, const AppOptions& options)
         if (trace_writes && id_names_count() != 0)
             log_printf("parse id enum %s!!!!\n",
                        std::strcmp(param_name(4989), "ID_M0_END") == 0 ? "success" : "fail");
+    }
+    if (options.offline) {
+        // Checked before the window existed; a file changed since then is still refused here.
+        if (options.show_file.empty() || show_open(options.show_file).error != SceneFileError::None)
+            show_new();
     }
     local_device = local_probe();
     log_printf("local device: %s\r\n", local_device ? "true" : "false");
@@ -337,9 +353,22 @@ void app_init(int argc, char** argv, QWidget* screen, const AppOptions& options)
         inet_pton(AF_INET, options.connect.c_str(), &addr);
         device_ip = addr.s_addr;
         dc_request_all();
-    } else if (!options.demo) {
+    } else if (!options.demo && !options.offline) {
         devlist_open();
     }
+    // Connecting from the device list takes a show running in the datacenter out of it first.
+    devlist_set_connect([](uint32_t addr) {
+        show_detach();
+        device_ip = addr;
+        dc_request_all();
+    });
+    // Back at the device list there is no mixer: a held show runs in the datacenter again.
+    devlist_set_reset([] {
+        device_ip = 0;
+        link_alive = false;
+        dc_clear_pending();
+        show_attach();
+    });
 
     auto* hk = new QTimer(screen);
     hk->setInterval(int(HOUSEKEEPING_PERIOD_MS));
@@ -362,6 +391,7 @@ void app_init(int argc, char** argv, QWidget* screen, const AppOptions& options)
 
     if (auto* win = qobject_cast<ConsoleWindow*>(screen)) {
         win->on_wheel = wheel_to_encoder;
+        show_window_install(win);
         // Shown once its first page is built: a widget added to a shown window is polished and laid
         // out on its own, which costs start-up several times the single pass of showing it whole.
         host_window_show(win);
@@ -390,6 +420,13 @@ int app_main(int argc, char** argv) {
     if (!app_options_take(&argc, argv, &options, &error)) {
         log_printf("%s\n", error.c_str());
         return 1;
+    }
+    if (options.offline && !options.show_file.empty()) {
+        const SceneFileInfo info = scene_file_load(options.show_file, nullptr);
+        if (info.error != SceneFileError::None) {
+            log_printf("-offline: %s: %s\n", options.show_file.c_str(), info.detail.c_str());
+            return 1;
+        }
     }
     OpenTarget target;
     if (!options.open.empty() && !open_target_parse(options.open, &target, &error)) {

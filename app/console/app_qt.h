@@ -1,5 +1,5 @@
 // The console's start-up on Qt: the order the system comes up in, the main loop step, the
-// options that are ours (-connect, -demo, -screenshot, -quit-after, -open, -v) and the wiring of
+// options that are ours (-connect, -demo, -offline, -screenshot, -quit-after, -open, -v) and the wiring of
 // the core's hooks to the pages.
 #pragma once
 
@@ -10,8 +10,11 @@ class ConsoleWindow;
 class QWidget;
 
 struct AppOptions {
-    std::string connect;    // -connect ADDRESS: straight to this mixer, no device list
-    bool demo = false;      // -demo: no mixer, no device list
+    std::string connect; // -connect ADDRESS: straight to this mixer, no device list
+    bool demo = false;   // -demo: no mixer, no device list
+    bool offline =
+        false; // -offline [FILE]: no mixer; the console runs on a show file (a new one without FILE)
+    std::string show_file;  // that FILE
     std::string screenshot; // -screenshot FILE: PNG of the window after the first full sync
     int quit_after_ms = -1; // -quit-after MS: end with 0 then, or once the screenshot asked for is written
     std::string open;       // -open PAGE[:INDEX]: that page after the first full sync (see open_names.h)
@@ -19,11 +22,13 @@ struct AppOptions {
 };
 
 // Takes our options out of argv (so the command line of the core never sees them). Returns false
-// with a message in *error when one of them lacks its value or the address is not IPv4.
+// with a message in *error when one of them lacks its value, the address is not IPv4, or -offline
+// comes with -connect.
 bool app_options_take(int* argc, char** argv, AppOptions* out, std::string* error);
 
 // Process entry: returns 0 on a normal end and when the debug dialog is cancelled, -1 when the
-// window cannot be created, 1 for a bad option, 2 for a page -open does not know.
+// window cannot be created, 1 for a bad option or a show file -offline cannot open (its reason is
+// logged), 2 for a page -open does not know.
 int app_main(int argc, char** argv);
 
 // Builds the system once the window (screen) exists: model, link, overlays, root and home pages,

@@ -14,6 +14,7 @@
 #include "app/protocol/link_state.h"
 #include "app/protocol/link_stats.h"
 #include "app/protocol/scene_job.h"
+#include "app/protocol/show_send.h"
 #include "app/protocol/text_cmd.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
@@ -397,6 +398,7 @@ void link_poll() {
     }
     strip_name_refresh_poll(now);
     scene_job_poll(now);
+    show_send_poll(now);
     device_actions_poll(now);
     text_cmd_poll(now);
     call_if_set(g_env.panel_poll);
@@ -488,5 +490,6 @@ void dispatch_reset() {
     *g_xfer = SceneXfer{};
     g_env = DispatchEnv{};
     scene_job_reset();
+    show_send_reset();
     device_actions_reset();
 }

@@ -46,5 +46,9 @@ SceneDiskRead scene_disk_read(const std::string& path) {
 }
 
 bool scene_disk_write(const std::string& path, const std::string& text) {
-    return atomic_file_write(path, scene_xor_copy(text));
+    // What the disk gives back is what replaces the old file, or nothing does.
+    return atomic_file_write(path, scene_xor_copy(text), 0644, [&text](const std::string& tmp) {
+        const SceneDiskRead back = scene_disk_read(tmp);
+        return back.status == SceneDiskStatus::Ok && back.text == text;
+    });
 }

@@ -22,6 +22,7 @@ struct SceneDiskRead {
 };
 SceneDiskRead scene_disk_read(const std::string& path);
 
-// Writes the scrambled text to a temporary file beside path and renames it over path, so an
-// existing file is replaced only by a complete new one. false (path untouched) on any failure.
+// Writes the scrambled text to a temporary file beside path, flushes it, reads it back and renames
+// it over path only when it reads back as written, so an existing file is replaced only by a
+// complete new one. false (path untouched) on any failure.
 bool scene_disk_write(const std::string& path, const std::string& text);

@@ -36,13 +36,14 @@ void run_job(F fn) {
     }).detach();
 }
 
-// A dialog that does not block: the main loop (and with it the link) keeps running while the
-// operator browses, and the chosen file is handled when the dialog reports it.
-QFileDialog* make_dialog(QFileDialog::AcceptMode mode) {
+} // namespace
+
+QFileDialog* scene_file_dialog(bool save) {
+    const QFileDialog::AcceptMode mode = save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen;
     auto* d = new QFileDialog(host_window());
     d->setAttribute(Qt::WA_DeleteOnClose);
     d->setAcceptMode(mode);
-    d->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    d->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     d->setNameFilters({QStringLiteral("SCN Files (*.scn)"), QStringLiteral("All Files (*.*)")});
     d->selectNameFilter(QStringLiteral("SCN Files (*.scn)"));
     d->setDefaultSuffix(QStringLiteral("scn"));
@@ -50,10 +51,8 @@ QFileDialog* make_dialog(QFileDialog::AcceptMode mode) {
     return d;
 }
 
-} // namespace
-
 void scene_file_save(const std::string& text, std::function<void(SceneSaveOutcome)> done) {
-    QFileDialog* d = make_dialog(QFileDialog::AcceptSave);
+    QFileDialog* d = scene_file_dialog(true);
     auto reported = std::make_shared<bool>(false);
     QObject::connect(d, &QFileDialog::fileSelected, d, [text, done, reported](const QString& path) {
         if (path.isEmpty()) return;
@@ -76,7 +75,7 @@ void scene_file_save(const std::string& text, std::function<void(SceneSaveOutcom
 }
 
 void scene_file_open() {
-    QFileDialog* d = make_dialog(QFileDialog::AcceptOpen);
+    QFileDialog* d = scene_file_dialog(false);
     QObject::connect(d, &QFileDialog::fileSelected, d, [](const QString& path) {
         if (path.isEmpty()) return;
         run_job([p = path.toStdString()] { scene_import_text_set(scene_disk_read(p)); });

@@ -9,6 +9,13 @@
 
 #include "app/protocol/scene_disk.h"
 
+class QFileDialog;
+
+// A save or open dialog for scene files (".scn" filter, default suffix), modal to the window but
+// not blocking the main loop: the caller connects fileSelected and calls open(). It deletes itself
+// when closed.
+QFileDialog* scene_file_dialog(bool save);
+
 enum class SceneSaveOutcome { Written, Failed, Cancelled };
 
 // Asks for a file name (".scn" filter, without blocking the main loop), writes the text there on

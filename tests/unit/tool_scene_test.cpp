@@ -17,6 +17,7 @@
 #include "app/protocol/scene_disk.h"
 #include "app/tool_cli.h"
 #include "platform/posix/host_services.h"
+#include "tests/support/scene_files.h"
 
 namespace {
 
@@ -114,31 +115,8 @@ TEST_F(ToolScene, DiffGroupsTheDifferencesByStrip) {
 }
 
 TEST_F(ToolScene, CheckRefusesDamagedFilesWithTheirReason) {
-    const std::string good = scene_file_build(base_, 3, cfg::DEVICE_TYPE, cfg::DEVICE_MODEL);
-    const size_t data_at = good.find("\"data\":\"") + 8;
-    std::string short_data = good, bad_hex = good, other_code = good, bad_magic = good;
-    short_data.erase(data_at, 8);
-    bad_hex[data_at + 3] = 'x';
-    other_code.replace(other_code.find("0xE002"), 6, "0xE00F");
-    bad_magic.replace(bad_magic.find("\"magic\":") + 8, 1, "9");
-    struct Row {
-        const char* name;
-        std::string path;
-        const char* error;
-    };
-    const Row rows[] = {
-        {"missing file", dir_ + "none.scn", "unreadable"},
-        {"empty file", raw_file("empty.scn", ""), "not-json"},
-        {"random bytes", raw_file("noise.scn", std::string("\x01\xFF\x7F garbage", 12)), "not-json"},
-        {"cut in the middle", raw_file("cut.scn", scene_xor_copy(good.substr(0, good.size() / 2))),
-         "not-json"},
-        {"a group short", raw_file("short.scn", scene_xor_copy(short_data)), "data-crc"},
-        {"not a hex digit", raw_file("hex.scn", scene_xor_copy(bad_hex)), "data-crc"},
-        {"another mixer", raw_file("code.scn", scene_xor_copy(other_code)), "device-code"},
-        {"file CRC wrong", raw_file("magic.scn", scene_xor_copy(bad_magic)), "header-crc"},
-        {"over 1 MiB", raw_file("big.scn", std::string(SCENE_FILE_MAX + 10, '{')), "too-large"},
-    };
-    for (const Row& row : rows) {
+    const SceneFileDir damaged("tool-scene");
+    for (const DamagedSceneFile& row : damaged_scene_files(damaged, base_)) {
         const Result r = run({"scene", "check", row.path});
         EXPECT_EQ(r.rc, TOOL_FAILED) << row.name;
         EXPECT_TRUE(r.out.empty()) << row.name;
@@ -150,6 +128,7 @@ TEST_F(ToolScene, CheckRefusesDamagedFilesWithTheirReason) {
         EXPECT_EQ(run({"scene", "show", row.path}).rc, TOOL_FAILED) << row.name;
     }
     EXPECT_EQ(run({"scene", "check", file("good.scn", base_)}).rc, TOOL_OK);
+    const std::string good = scene_file_build(base_, 3, cfg::DEVICE_TYPE, cfg::DEVICE_MODEL);
     EXPECT_EQ(run({"scene", "check", raw_file("plain.scn", good)}).out,
               "ok: scene 3 \"Sunday\", 5941 values, codes and CRCs match\n")
         << "an unscrambled text is read too";

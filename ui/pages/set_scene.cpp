@@ -5,7 +5,9 @@
 #include "app/protocol/datacenter.h"
 #include "app/protocol/scene_import.h"
 #include "app/protocol/scene_job.h"
+#include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
+#include "app/show_file.h"
 #include "platform/qt/scene_file.h"
 #include "ui/framework/colors.h"
 #include "ui/framework/dialogs.h"
@@ -16,6 +18,8 @@
 #include "ui/framework/text_entry.h"
 #include "ui/framework/ui_util.h"
 #include "ui/pages/setting.h"
+#include "ui/pages/show_dialogs.h"
+#include "ui/pages/show_send_dialog.h"
 #include "ui/widgets/button.h"
 
 #include <QLabel>
@@ -33,11 +37,17 @@ constexpr uint32_t IMPORT_POLL_MS = 20;
 constexpr uint16_t GREEN = 0x07E0, RED = 0xF800, YELLOW = 0xFFE0;
 enum Action { RENAME, CALL, SAVE, IMPORT, EXPORT, ACTION_COUNT };
 constexpr const char* ACTION_TEXT[ACTION_COUNT] = {"修改名称", "调用模式", "保存模式", "导入", "导出"};
+// The show file row: open and save while no mixer is connected, open and send beside one.
+enum ShowAction { SHOW_OPEN, SHOW_SAVE, SHOW_SAVE_AS, SHOW_SEND, SHOW_ACTION_COUNT };
+constexpr const char* SHOW_ACTION_TEXT[SHOW_ACTION_COUNT] = {"打开文件", "保存文件", "另存为",
+                                                             "发送到调音台"};
 
 struct SceneState : PageState {
     QLabel* mode_label = nullptr;
     std::array<Button*, DC_MODE_COUNT> scenes{};
     std::array<Button*, ACTION_COUNT> actions{};
+    std::array<Button*, SHOW_ACTION_COUNT> show_actions{};
+    QLabel* show_label = nullptr;
     RadioGroup* group = nullptr;
     QTimer import_poll;
     ParamBinder binder;
@@ -151,6 +161,32 @@ void import_poll() {
         text, [] { scene_import_confirm(); }, [] { scene_import_drop(); });
 }
 
+void on_show_action(int action) {
+    switch (action) {
+    case SHOW_OPEN:
+        return show_ui_open();
+    case SHOW_SAVE:
+        return show_ui_save();
+    case SHOW_SAVE_AS:
+        return show_ui_save_as();
+    case SHOW_SEND:
+        return show_send_dialog_open();
+    }
+}
+
+void show_row_refresh() {
+    SceneState* s = state();
+    if (!s) return;
+    const bool mixer = device_ip != 0;
+    const bool open = show_where() != ShowWhere::None;
+    s->show_actions[SHOW_SAVE]->setVisible(!mixer);
+    s->show_actions[SHOW_SAVE_AS]->setVisible(!mixer);
+    s->show_actions[SHOW_SEND]->setVisible(mixer && open);
+    s->show_label->setVisible(open);
+    s->show_label->setText(
+        QString::fromUtf8(tr("演出文件: %s")).replace("%s", QString::fromStdString(show_ui_file_label())));
+}
+
 Button* white_button(QWidget* parent, int w, int h) {
     Button* b = button_create(parent);
     ui_flex_add(b);
@@ -210,6 +246,20 @@ void set_scene_create(PageObj* page, uint16_t) {
         s->actions[size_t(a)] = b;
     }
 
+    // Below the scenes column, not in it: the column keeps its size and the row its own room.
+    auto* show_bar = ui_obj_create(page);
+    ui_set_size(show_bar, UI_PCT(80), UI_SIZE_CONTENT);
+    ui_flex(show_bar, UiFlow::Row, UiAlign::Center, UiAlign::Center, UiAlign::Center, 16);
+    s->show_label = new QLabel(show_bar);
+    s->show_label->setTextFormat(Qt::PlainText); // a file name is the operator's text
+    s->show_label->setStyleSheet("color: white; background: transparent;");
+    ui_flex_add(s->show_label);
+    for (int a = 0; a < SHOW_ACTION_COUNT; ++a) {
+        Button* b = white_button(show_bar, 140, 52);
+        QObject::connect(b, &Button::clicked, b, [a] { on_show_action(a); });
+        s->show_actions[size_t(a)] = b;
+    }
+
     s->binder.bind(ID_CURRENT_SCENE, [s](uint16_t v) { show_current(s, v); });
     s->import_poll.setInterval(IMPORT_POLL_MS);
     QObject::connect(&s->import_poll, &QTimer::timeout, import_poll);
@@ -223,6 +273,8 @@ void set_scene_show(PageObj* page) {
     for (int n = 1; n <= DC_MODE_COUNT; ++n)
         s->scenes[size_t(n - 1)]->setText(QString::fromUtf8(mode_name_get(n)));
     for (int a = 0; a < ACTION_COUNT; ++a) s->actions[size_t(a)]->setText(qtr(ACTION_TEXT[a]));
+    for (int a = 0; a < SHOW_ACTION_COUNT; ++a) s->show_actions[size_t(a)]->setText(qtr(SHOW_ACTION_TEXT[a]));
+    show_row_refresh();
     if (!s->import_poll.isActive()) s->import_poll.start();
 }
 
@@ -274,6 +326,7 @@ void set_scene_install_hooks() {
     h.toast_blocking = [](const std::string& text, uint16_t color, uint32_t ms) {
         toast_show(text.c_str(), color, ms, nullptr, true);
     };
+    show_ui_set_changed(show_row_refresh);
 }
 
 QWidget* set_scene_button(int scene) {
@@ -284,6 +337,16 @@ QWidget* set_scene_button(int scene) {
 QWidget* set_scene_action(int i) {
     SceneState* s = state();
     return s && i >= 0 && i < ACTION_COUNT ? s->actions[size_t(i)] : nullptr;
+}
+
+QWidget* set_scene_show_action(int i) {
+    SceneState* s = state();
+    return s && i >= 0 && i < SHOW_ACTION_COUNT ? s->show_actions[size_t(i)] : nullptr;
+}
+
+QWidget* set_scene_show_label() {
+    SceneState* s = state();
+    return s ? s->show_label : nullptr;
 }
 
 QWidget* set_scene_confirm_box() {
