@@ -43,6 +43,7 @@ const char* kUsage =
     "  --delay MS         delay sent frames\n"
     "  --jitter MS        add 0..MS to every sent frame\n"
     "  --seed N           seed of the fault randomness\n"
+    "  --max-clients N    consoles served at once (default 8); the next one is refused\n"
     "  -v                 log every frame received and sent\n"
     "  --help             this text\n"
     "Commands are read from stdin; type 'help'.\n";
@@ -135,6 +136,9 @@ int main(int argc, char** argv) {
         } else if (a == "--delay" || a == "--jitter") {
             if (!value(&v) || !num(v, 0, 60000, n)) return bad(a + " needs milliseconds 0..60000");
             (a == "--delay" ? faults.delay_ms : faults.jitter_ms) = static_cast<uint32_t>(n);
+        } else if (a == "--max-clients") {
+            if (!value(&v) || !num(v, 1, 64, n)) return bad("--max-clients needs a number 1..64");
+            cfgs.max_clients = static_cast<size_t>(n);
         } else if (a == "--seed") {
             if (!value(&v) || !num(v, 0, 0x7FFFFFFF, n)) return bad("--seed needs a number");
             cfgs.seed = static_cast<uint32_t>(n);

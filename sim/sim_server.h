@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/sim_clients.h"
 #include "sim/sim_mixer.h"
 
 struct SimFaults {
@@ -28,8 +29,12 @@ struct SimServerConfig {
     bool tcp = false;                    // act as the local mixer service
     std::string tcp_addr = "127.0.0.1";
     uint16_t tcp_port = cfg::MIXER_TCP_PORT;
-    std::string serial_path; // a tty to open, or a path where a pty link is made
-    uint32_t seed = 1;       // fault randomness
+    std::string serial_path;                      // a tty to open, or a path where a pty link is made
+    uint32_t seed = 1;                            // fault randomness
+    size_t max_clients = SIM_MAX_CLIENTS_DEFAULT; // consoles served at once; the next is refused
+    // Milliseconds for retries, silence and delays; empty = the steady clock. Tests drive it by
+    // hand so that nothing has to sleep through a retry gap or a console's silence.
+    std::function<uint32_t()> clock;
 };
 
 struct SimServerStats {
@@ -58,7 +63,8 @@ public:
     void set_faults(const SimFaults& f);
     SimFaults faults() const;
     SimServerStats stats() const;
-    uint16_t udp_port() const;       // the bound port (useful with config port 0)
+    uint16_t udp_port() const; // the bound port (useful with config port 0)
+    std::vector<SimClientInfo> clients() const;
     std::string serial_name() const; // the pty slave when a pty was made
 
     // Runs f on the mixer under the server's lock (the thread serves nothing meanwhile). f must not
