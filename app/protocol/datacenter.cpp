@@ -311,10 +311,15 @@ void dc_receive_value(ParamId id, uint16_t value) {
 
 void dc_report_value(ParamId id, uint16_t value) {
     if (!valid(id)) return;
+    // A try of ours already sent may still land after this report, and its acknowledgement may be
+    // lost: then only a read tells what the mixer ends on.
+    const bool in_flight = (dc_send_pending(id) && retry_tries(dc_state.send.state[id]) < RETRY_TRIES) ||
+                           dc_readback_waiting(id);
     dc_queue_ack(dc_state.read, id);
     // The race of two writers: the mixer's word wins over a local write not yet acknowledged.
     dc_queue_ack(dc_state.send, id);
     take_mixer_value(id, value);
+    if (in_flight) dc_request(id);
 }
 
 bool dc_ack_write(ParamId id, uint16_t value) {
@@ -369,7 +374,11 @@ bool name_arrived(NameQueue& get, NameQueue& set, int bit) {
     dc_name_ack(get, bit);
     if ((set.pending & mask) == 0) return true;
     if (asked) return false;
+    // A rename already sent may land after the other console's: its acknowledgement carries no
+    // name, so the name is asked for again.
+    const bool sent = retry_tries(set.state[bit]) < RETRY_TRIES;
     dc_name_ack(set, bit);
+    if (sent) dc_name_arm(get, bit);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -25,7 +26,8 @@
 namespace {
 
 constexpr int WRITES_EACH = 500;
-constexpr int WRITES_PER_STEP = 5;  // at most one loop step (20 ms) apart: a fast fader ride
+constexpr int WRITES_PER_STEP = 5; // every 20 ms on both consoles: a fast fader ride
+constexpr int STEP_MS = 20;
 constexpr uint32_t SHARED_SEED = 7; // the id of every second write: both consoles pick the same
 constexpr uint32_t SYNC_MS = 60000;
 constexpr uint32_t SETTLE_MS = 60000;
@@ -63,15 +65,30 @@ struct Outcome {
     int echoes = 0;        // reports echoed
 };
 
-// The operator's part of one console: WRITES_EACH writes over the loop steps; the write pass and
-// everything else runs as the console runs it.
+using Clock = std::chrono::steady_clock; // one clock for both processes
+
+// The operator's part of one console: WRITES_EACH writes on a schedule from `start` that both
+// consoles share, so that their writes of one id cross; the write pass and everything else runs
+// as the console runs it.
 class Operator {
 public:
-    explicit Operator(uint32_t seed) : own_(seed), shared_(SHARED_SEED), pool_(id_pool()) {}
+    Operator(uint32_t seed, Clock::time_point start)
+        : start_(start), own_(seed), shared_(SHARED_SEED), pool_(id_pool()) {
+        finale_ = pool_;
+        std::shuffle(finale_.begin(), finale_.end(), shared_);
+    }
+    // The writes due by now; false once all are done.
     bool step() {
-        for (int k = 0; k < WRITES_PER_STEP && done_ < WRITES_EACH; ++k, ++done_) {
+        const int finale_from = WRITES_EACH - static_cast<int>(finale_.size());
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count();
+        const int due =
+            ms < 0 ? 0 : std::min<int>(WRITES_EACH, static_cast<int>(ms / STEP_MS + 1) * WRITES_PER_STEP);
+        for (; done_ < due; ++done_) {
             std::mt19937& pick = done_ % 2 == 0 ? shared_ : own_;
-            ParamId id = pool_[pick() % pool_.size()];
+            // The last writes go over every id in the same order on both consoles, so the value
+            // each id ends on is decided by two writes crossing.
+            ParamId id = done_ >= finale_from ? finale_[static_cast<size_t>(done_ - finale_from)]
+                                              : pool_[pick() % pool_.size()];
             auto v = static_cast<uint16_t>(own_());
             dc_set(id, v);
             written_.insert({id, v});
@@ -95,8 +112,9 @@ public:
     }
 
 private:
+    Clock::time_point start_;
     std::mt19937 own_, shared_;
-    std::vector<ParamId> pool_;
+    std::vector<ParamId> pool_, finale_;
     std::set<std::pair<ParamId, uint16_t>> written_;
     int done_ = 0;
 };
@@ -161,9 +179,10 @@ int second_console(int fd) {
     if (!put(fd, "S", 1)) return 4;
     char c = 0;
     while ((c = order(fd)) == 0) console_step(steps);
-    if (c != 'G') return 5;
+    Clock::rep start = 0;
+    if (c != 'G' || !get(fd, &start, sizeof start)) return 5;
     size_t mark = sent.size();
-    Operator op(2);
+    Operator op(2, Clock::time_point(Clock::duration(start)));
     while (op.step()) console_step(steps);
     // Keep serving; each 'E' is answered with the outcome once nothing is pending here.
     for (;;) {
@@ -233,12 +252,17 @@ TEST(TwoConsoles, ConcurrentWritesUnderLossEndEqualOnBothConsolesAndTheMixer) {
 
     SimFaults loss;
     loss.loss_in = loss.loss_out = 0.05;
+    // A network's latency, in order: a write is on its way long enough for the other console's
+    // change to cross it.
+    loss.delay_ms = 15;
     rig.sim.set_faults(loss);
     const SimMixerStats before = rig.sim.with_mixer([](SimMixer& m) { return m.stats(); });
     auto t0 = std::chrono::steady_clock::now();
-    ASSERT_TRUE(put(fd, "G", 1));
+    const Clock::time_point start = Clock::now() + std::chrono::milliseconds(50);
+    const Clock::rep start_rep = start.time_since_epoch().count();
+    ASSERT_TRUE(put(fd, "G", 1) && put(fd, &start_rep, sizeof start_rep));
     size_t mark = rig.sent.size();
-    Operator op(1);
+    Operator op(1, start);
     while (op.step()) console_step(steps);
 
     auto settled = [&] {
