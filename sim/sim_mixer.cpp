@@ -356,6 +356,14 @@ void SimMixer::set_text(const std::string& key, const std::string& value) {
     texts_[key] = value;
 }
 
+std::vector<uint16_t> SimMixer::params_seen_by(int client) const {
+    std::vector<uint16_t> v = params_;
+    if (client == SIM_NO_CLIENT) return v;
+    const std::array<uint16_t, 4> id = console_identity(client);
+    for (size_t k = 0; k < id.size(); ++k) v[SIM_PARAM_PLAYER_SELF + k] = id[k];
+    return v;
+}
+
 void SimMixer::set_param_quiet(ParamId id, uint16_t value) {
     if (id < PARAM_COUNT) params_[id] = value;
 }

@@ -144,6 +144,8 @@ public:
     uint16_t param(ParamId id) const { return id < PARAM_COUNT ? params_[id] : 0; }
     void set_param_quiet(ParamId id, uint16_t value); // no report
     const std::vector<uint16_t>& params() const { return params_; }
+    // The parameters as one console reads them: its own identity in 5286..5289.
+    std::vector<uint16_t> params_seen_by(int client) const;
     const std::string& mode_name(int n) const;  // 1..16
     const std::string& strip_name(int n) const; // 0..63
     const SimScene& scene(int n) const;         // 1..16

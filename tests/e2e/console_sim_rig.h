@@ -146,7 +146,10 @@ public:
     // Every non-meter value of the console against the simulator's.
     Compare compare_values() {
         Compare c;
-        std::vector<uint16_t> mine = sim.with_mixer([](SimMixer& m) { return m.params(); });
+        // As this console reads them (the mixer gives each console its own identity words).
+        std::vector<uint16_t> mine = sim.with_mixer([](SimMixer& m) {
+            return m.params_seen_by(m.clients().size() == 1 ? m.clients()[0] : SIM_NO_CLIENT);
+        });
         for (ParamId id = 0; id < PARAM_COUNT; ++id) {
             if (sim_is_meter(id)) continue;
             if (dc_get(id) == mine[id])
