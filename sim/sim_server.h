@@ -1,7 +1,8 @@
-// The simulator's network side: UDP on the mixer port (discovery, local probe and the console's
-// link), optionally the local mixer service on TCP and a serial line (a pty), all served by one
-// thread around a SimMixer. Faults (loss, corruption, delay and jitter, silence, restart) are
-// injected here, between the sockets and the mixer.
+// The simulator's network side: UDP on the mixer port (discovery, local probe and the consoles'
+// links), optionally the local mixer service on TCP and a serial line (a pty), all served by one
+// thread around a SimMixer, for several consoles at once (sim_clients.h). Faults (loss,
+// corruption, delay and jitter, silence, restart) are injected here, between the sockets and the
+// mixer.
 #pragma once
 
 #include <cstdint>
