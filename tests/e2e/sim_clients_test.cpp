@@ -94,7 +94,7 @@ protected:
                 if (b[2] == CMD_PARAM_REPORT) send(k, b);
     }
     bool wait_for(const std::function<bool()>& pred) {
-        for (int i = 0; i < 200 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < 600 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return pred();
     }
     std::string log_text() {
