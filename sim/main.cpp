@@ -48,6 +48,7 @@ const char* kUsage =
     "  --scene-short N    every Nth scene values answer carries half the values asked\n"
     "  --echo-delay MS    send settings echoes MS late\n"
     "  --echo-lines N     settings echoes carry at most N lines\n"
+    "  --max-clients N    consoles served at once (default 8); the next one is refused\n"
     "  -v                 log every frame received and sent\n"
     "  --help             this text\n"
     "Commands are read from stdin; type 'help'.\n";
@@ -158,6 +159,9 @@ int main(int argc, char** argv) {
         } else if (a == "--echo-delay") {
             if (!value(&v) || !num(v, 0, 60000, n)) return bad(a + " needs milliseconds 0..60000");
             quirks.echo_delay_ms = uint32_t(n);
+        } else if (a == "--max-clients") {
+            if (!value(&v) || !num(v, 1, 64, n)) return bad("--max-clients needs a number 1..64");
+            cfgs.max_clients = static_cast<size_t>(n);
         } else if (a == "--seed") {
             if (!value(&v) || !num(v, 0, 0x7FFFFFFF, n)) return bad("--seed needs a number");
             cfgs.seed = static_cast<uint32_t>(n);

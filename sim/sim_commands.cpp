@@ -63,6 +63,7 @@ const char* sim_command_help() {
            "  zero-progress on|off  first progress frame of a song or after a now-playing query has id 0\n"
            "  restart [MS]        drop every connection, stay away MS (default 1000), come back\n"
            "  status              counters and state\n"
+           "  clients             the consoles served, with their frame counts\n"
            "  help                this text\n"
            "  quit                end the simulator\n";
 }
@@ -212,6 +213,19 @@ SimCommandResult sim_command(SimServer& server, const std::string& line) {
             return fail("usage: restart [MS]");
         server.restart(static_cast<uint32_t>(a));
         return done();
+    }
+    if (c == "clients") {
+        if (w.size() != 1) return fail("usage: clients");
+        std::vector<SimClientInfo> list = server.clients();
+        std::string text = std::to_string(list.size()) + (list.size() == 1 ? " console" : " consoles");
+        for (const SimClientInfo& k : list) {
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "\n  #%d %s: frames in %llu out %llu, last heard %u ms ago", k.id,
+                          k.peer.c_str(), (unsigned long long)k.frames_in, (unsigned long long)k.frames_out,
+                          k.idle_ms);
+            text += buf;
+        }
+        return done(text);
     }
     if (c == "status") {
         SimServerStats s = server.stats();

@@ -198,9 +198,15 @@ const char* cmd_name(uint8_t cmd) {
 } // namespace
 
 namespace {
-// Identities as the mixer records its clients: this console and "another client".
+// Identities as the mixer records its clients: the consoles (the last word tells them apart) and
+// a client that is no console.
 constexpr uint16_t SIM_CONSOLE_ID[4] = {0x0102, 0x7F00, 0x0001, 0x2A1F};
 constexpr uint16_t SIM_OTHER_ID[4] = {0x0203, 0xC0A8, 0x0117, 0x3B20};
+
+std::array<uint16_t, 4> console_identity(int client) {
+    return {SIM_CONSOLE_ID[0], SIM_CONSOLE_ID[1], SIM_CONSOLE_ID[2],
+            static_cast<uint16_t>(SIM_CONSOLE_ID[3] + client)};
+}
 } // namespace
 
 SimMixer::SimMixer(SimIdentity identity, SimUsbTree usb)
@@ -251,6 +257,7 @@ void SimMixer::factory_reset() {
     faders_.fill(0);
     staging_scene_ = 0;
     player_set_holder(SIM_CONSOLE_ID, false);
+    // What a reader that is no console sees; each console reads its own identity here.
     for (int k = 0; k < 4; ++k) params_[SIM_PARAM_PLAYER_SELF + k] = SIM_CONSOLE_ID[k];
 }
 
@@ -260,34 +267,67 @@ void SimMixer::player_set_holder(const uint16_t id[4], bool held) {
     params_[SIM_PARAM_PLAYER_CLAIM] = held ? 1 : 0;
 }
 
-bool SimMixer::player_held_by_console() const {
-    if (!(params_[SIM_PARAM_PLAYER_HOLDER] & 0x8000)) return false;
-    for (int k = 0; k < 4; ++k)
-        if ((params_[SIM_PARAM_PLAYER_HOLDER + k] & (k == 0 ? 0x7FFF : 0xFFFF)) != SIM_CONSOLE_ID[k])
-            return false;
-    return true;
+int SimMixer::player_holder() const {
+    if (!(params_[SIM_PARAM_PLAYER_HOLDER] & 0x8000)) return -1;
+    auto holds = [this](int client) {
+        const std::array<uint16_t, 4> id = console_identity(client);
+        for (int k = 0; k < 4; ++k)
+            if ((params_[SIM_PARAM_PLAYER_HOLDER + k] & (k == 0 ? 0x7FFF : 0xFFFF)) !=
+                id[static_cast<size_t>(k)])
+                return false;
+        return true;
+    };
+    if (holds(SIM_NO_CLIENT)) return SIM_NO_CLIENT;
+    for (int c : clients_)
+        if (holds(c)) return c;
+    return -1;
 }
 
-uint16_t SimMixer::player_claim(uint16_t v) {
+bool SimMixer::player_held_by_console() const {
+    return player_holder() >= 0;
+}
+
+uint16_t SimMixer::player_claim(uint16_t v, int client) {
     bool held = (params_[SIM_PARAM_PLAYER_HOLDER] & 0x8000) != 0;
-    if (held && !player_held_by_console()) return params_[SIM_PARAM_PLAYER_CLAIM];
-    player_set_holder(SIM_CONSOLE_ID, v != 0);
+    if (held && player_holder() != client) return params_[SIM_PARAM_PLAYER_CLAIM];
+    player_set_holder(console_identity(client).data(), v != 0);
     player_claim_ms_ = now_ms_;
     return params_[SIM_PARAM_PLAYER_CLAIM];
+}
+
+void SimMixer::player_report(int except) {
+    std::vector<std::pair<ParamId, uint16_t>> pairs;
+    for (ParamId id = SIM_PARAM_PLAYER_HOLDER; id <= SIM_PARAM_PLAYER_CLAIM; ++id)
+        if (id < SIM_PARAM_PLAYER_SELF || id == SIM_PARAM_PLAYER_CLAIM) pairs.emplace_back(id, params_[id]);
+    report(pairs, except);
 }
 
 void SimMixer::player_other(bool hold) {
     if (!hold && (player_held_by_console() || !(params_[SIM_PARAM_PLAYER_HOLDER] & 0x8000))) return;
     player_set_holder(SIM_OTHER_ID, hold);
-    std::vector<std::pair<ParamId, uint16_t>> pairs;
-    for (ParamId id = SIM_PARAM_PLAYER_HOLDER; id <= SIM_PARAM_PLAYER_CLAIM; ++id)
-        if (id < SIM_PARAM_PLAYER_SELF || id == SIM_PARAM_PLAYER_CLAIM) pairs.emplace_back(id, params_[id]);
-    mixer_set_many(pairs);
+    player_report(SIM_NO_CLIENT);
+}
+
+void SimMixer::client_join(int client) {
+    if (std::find(clients_.begin(), clients_.end(), client) == clients_.end()) clients_.push_back(client);
+}
+
+void SimMixer::client_leave(int client) {
+    const bool held = player_holder() == client;
+    clients_.erase(std::remove(clients_.begin(), clients_.end(), client), clients_.end());
+    pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                  [client](const Pending& p) { return p.client == client; }),
+                   pending_.end());
+    if (held) {
+        player_set_holder(SIM_CONSOLE_ID, false);
+        player_report(SIM_NO_CLIENT);
+    }
 }
 
 void SimMixer::drop_transient() {
     pending_.clear();
     late_.clear();
+    clients_.clear();
     staging_scene_ = 0;
     ping_outstanding_ = false;
     media_.drop_queued();
@@ -318,6 +358,14 @@ std::string SimMixer::text(const std::string& key) const {
 
 void SimMixer::set_text(const std::string& key, const std::string& value) {
     texts_[key] = value;
+}
+
+std::vector<uint16_t> SimMixer::params_seen_by(int client) const {
+    std::vector<uint16_t> v = params_;
+    if (client == SIM_NO_CLIENT) return v;
+    const std::array<uint16_t, 4> id = console_identity(client);
+    for (size_t k = 0; k < id.size(); ++k) v[SIM_PARAM_PLAYER_SELF + k] = id[k];
+    return v;
 }
 
 void SimMixer::set_param_quiet(ParamId id, uint16_t value) {
@@ -423,15 +471,19 @@ void SimMixer::emit(SimOut& out, uint8_t cmd, const uint8_t* payload, size_t n) 
     out.push_back(std::move(f));
 }
 
-void SimMixer::queue_pending(uint8_t cmd, const std::vector<uint8_t>& payload) {
+void SimMixer::queue_pending(uint8_t cmd, const std::vector<uint8_t>& payload, int except, int tries) {
     SimFrame f(payload.size() + FRAME_OVERHEAD);
     size_t size = frame_build(f.data(), f.size(), cmd, payload.data(), payload.size());
     if (size == 0) return;
     f.resize(size);
-    Pending p;
-    p.frame = std::move(f);
-    p.tries_left = SIM_REPORT_TRIES;
-    pending_.push_back(std::move(p));
+    for (int c : clients_) {
+        if (c == except) continue;
+        Pending p;
+        p.client = c;
+        p.frame = f;
+        p.tries_left = tries;
+        pending_.push_back(std::move(p));
+    }
 }
 
 void SimMixer::mixer_set(ParamId id, uint16_t value) {
@@ -439,15 +491,18 @@ void SimMixer::mixer_set(ParamId id, uint16_t value) {
 }
 
 void SimMixer::mixer_set_many(const std::vector<std::pair<ParamId, uint16_t>>& pairs) {
+    for (auto [id, v] : pairs)
+        if (id < PARAM_COUNT) params_[id] = v;
+    report(pairs, SIM_NO_CLIENT);
+}
+
+void SimMixer::report(const std::vector<std::pair<ParamId, uint16_t>>& pairs, int except) {
     std::set<ParamId> ids;
-    for (auto [id, v] : pairs) {
-        if (id >= PARAM_COUNT) continue;
-        params_[id] = v;
-        ids.insert(id);
-    }
+    for (auto [id, v] : pairs)
+        if (id < PARAM_COUNT) ids.insert(id);
     if (ids.empty()) return;
-    // A retry of an older report must not undo this newer value: take these ids out of the
-    // reports still waiting for their echo.
+    // A retry of an older report must not undo this newer value, for any console: take these
+    // ids out of the reports still waiting for their echo.
     for (auto it = pending_.begin(); it != pending_.end();) {
         if (it->frame[2] != CMD_PARAM_REPORT) {
             ++it;
@@ -472,11 +527,23 @@ void SimMixer::mixer_set_many(const std::vector<std::pair<ParamId, uint16_t>>& p
         put16(payload, id);
         put16(payload, params_[id]);
         if (payload.size() == SIM_BATCH_MAX * 4) {
-            queue_pending(CMD_PARAM_REPORT, payload);
+            queue_pending(CMD_PARAM_REPORT, payload, except);
             payload.clear();
         }
     }
-    if (!payload.empty()) queue_pending(CMD_PARAM_REPORT, payload);
+    if (!payload.empty()) queue_pending(CMD_PARAM_REPORT, payload, except);
+}
+
+void SimMixer::report_name(uint8_t cmd, int n, int except) {
+    // An older name still being repeated would undo this one.
+    pending_.erase(
+        std::remove_if(pending_.begin(), pending_.end(),
+                       [cmd, n](const Pending& p) { return p.frame[2] == cmd && p.frame[3] == n; }),
+        pending_.end());
+    const std::string& name = cmd == CMD_MODE_NAME_GET ? mode_name(n) : strip_name(n);
+    std::vector<uint8_t> payload{static_cast<uint8_t>(n)};
+    payload.insert(payload.end(), name.begin(), name.end());
+    queue_pending(cmd, payload, except, SIM_NAME_SENDS);
 }
 
 void SimMixer::mixer_scene_recall(int scene) {
@@ -535,7 +602,8 @@ SimScene& SimMixer::staging_for(int n) {
     return staging_;
 }
 
-void SimMixer::on_frame(const uint8_t* frame, size_t n, uint32_t now_ms, SimOut& out, bool serial) {
+void SimMixer::on_frame(const uint8_t* frame, size_t n, uint32_t now_ms, SimOut& out, bool serial,
+                        int client) {
     if (n < FRAME_OVERHEAD) return;
     now_ms_ = now_ms;
     uint8_t cmd = frame[2];
@@ -554,28 +622,28 @@ void SimMixer::on_frame(const uint8_t* frame, size_t n, uint32_t now_ms, SimOut&
             ++ping_answers_;
             break;
         }
-        on_param_read(p, pn, now_ms, out, serial);
+        on_param_read(p, pn, now_ms, out, client);
         break;
     case CMD_PARAM_WRITE:
-        on_param_write(p, pn, out);
+        on_param_write(p, pn, out, client);
         break;
     case CMD_SCENE_CALL:
         on_scene_call(p, pn, out);
         break;
     case CMD_SCENE_SAVE:
-        on_scene_save(p, pn, out);
+        on_scene_save(p, pn, out, client);
         break;
     case CMD_MODE_NAME_GET:
     case CMD_MODE_NAME_SET:
     case CMD_STRIP_NAME_GET:
     case CMD_STRIP_NAME_SET:
-        on_names(cmd, p, pn, out);
+        on_names(cmd, p, pn, out, client);
         break;
     case CMD_TEXT_GET:
         on_text_get(p, pn, out);
         break;
     case CMD_TEXT_SET:
-        on_text_set(p, pn, out);
+        on_text_set(p, pn, out, client);
         break;
     case CMD_WIFI_LIST:
         on_wifi_list(out);
@@ -597,7 +665,7 @@ void SimMixer::on_frame(const uint8_t* frame, size_t n, uint32_t now_ms, SimOut&
         break;
     case CMD_PARAM_REPORT:
     case CMD_PANEL_EVENT:
-        on_echo(frame, n);
+        on_echo(frame, n, client);
         break;
     default:
         ++stats_.unknown_cmd;
@@ -616,8 +684,7 @@ void SimMixer::on_hello(SimOut& out) {
     emit(out, CMD_HELLO, p);
 }
 
-void SimMixer::on_param_read(const uint8_t* p, size_t n, uint32_t now, SimOut& out, bool serial) {
-    (void)serial;
+void SimMixer::on_param_read(const uint8_t* p, size_t n, uint32_t now, SimOut& out, int client) {
     std::vector<ParamId> ids;
     for (size_t i = 0; i + 2 <= n; i += 2) ids.push_back(get16(p + i));
     // An empty id list is the local service probe: any valid answer will do; give id 0.
@@ -625,8 +692,13 @@ void SimMixer::on_param_read(const uint8_t* p, size_t n, uint32_t now, SimOut& o
     std::vector<uint8_t> payload;
     for (ParamId id : ids) {
         if (id >= PARAM_COUNT || never_answers(id)) continue;
+        uint16_t v = params_[id];
+        if (is_meter(id))
+            v = meter_word(id, now);
+        else if (id >= SIM_PARAM_PLAYER_SELF && id < SIM_PARAM_PLAYER_CLAIM && client != SIM_NO_CLIENT)
+            v = console_identity(client)[static_cast<size_t>(id - SIM_PARAM_PLAYER_SELF)];
         put16(payload, id);
-        put16(payload, is_meter(id) ? meter_word(id, now) : params_[id]);
+        put16(payload, v);
         if (payload.size() == SIM_BATCH_MAX * 4) {
             emit(out, CMD_PARAM_READ, payload);
             payload.clear();
@@ -635,24 +707,29 @@ void SimMixer::on_param_read(const uint8_t* p, size_t n, uint32_t now, SimOut& o
     if (!payload.empty()) emit(out, CMD_PARAM_READ, payload);
 }
 
-void SimMixer::on_param_write(const uint8_t* p, size_t n, SimOut& out) {
+void SimMixer::on_param_write(const uint8_t* p, size_t n, SimOut& out, int client) {
     std::vector<uint8_t> echo;
+    std::vector<std::pair<ParamId, uint16_t>> changed; // told to the other consoles
+    const int holder = player_holder();
     bool reset = false;
     std::vector<int> recalls; // effect units whose program was written
     for (size_t i = 0; i + 4 <= n; i += 4) {
         ParamId id = get16(p + i);
         uint16_t v = get16(p + i + 2);
         if (id >= PARAM_COUNT) continue;
+        ++stats_.write_pairs_from[client];
         if (id == SIM_PARAM_FACTORY_RESET) {
             // Only the agreed confirmation value resets; the trigger itself holds nothing.
             reset = reset || v == cfg::FACTORY_RESET_MAGIC;
         } else if (id == SIM_PARAM_PLAYER_CLAIM) {
-            v = player_claim(v);
+            v = player_claim(v, client);
         } else if (id >= SIM_PARAM_PLAYER_HOLDER && id < SIM_PARAM_PLAYER_CLAIM) {
             v = params_[id]; // the mixer's own record of who holds the player
         } else if (id != SIM_PARAM_LOCK) {
             // The lock changes only with the password (CMD=CHGLOCK); a plain write of 5291 is
             // answered with the value the mixer keeps, so the console does not take it as done.
+            // Only a change is news to the other consoles: a write's retry is none.
+            if (params_[id] != v) changed.emplace_back(id, v);
             params_[id] = v;
             const int unit = fx_unit_of(id, FIELD_FX_PROGRAM);
             if (unit >= 0)
@@ -664,6 +741,10 @@ void SimMixer::on_param_write(const uint8_t* p, size_t n, SimOut& out) {
         put16(echo, id == SIM_PARAM_LOCK ? params_[id] : v);
     }
     if (!echo.empty()) emit(out, CMD_PARAM_WRITE, echo);
+    report(changed, client);
+    // Who holds the player is news to every console, the claimant included (it wrote the claim
+    // only, not the holder words).
+    if (player_holder() != holder) player_report(SIM_NO_CLIENT);
     std::vector<std::pair<ParamId, uint16_t>> loaded;
     for (int unit : recalls) fx_program_recall(unit, loaded);
     if (!loaded.empty()) mixer_set_many(loaded);
@@ -717,16 +798,18 @@ void SimMixer::on_scene_call(const uint8_t* p, size_t n, SimOut& out) {
     mixer_set(SIM_PARAM_SCENE, static_cast<uint16_t>(s));
 }
 
-void SimMixer::on_scene_save(const uint8_t* p, size_t n, SimOut& out) {
+void SimMixer::on_scene_save(const uint8_t* p, size_t n, SimOut& out, int client) {
     if (n < 1 || p[0] < 1 || p[0] > SIM_SCENE_COUNT) return;
     SimScene& s = scenes_[static_cast<size_t>(p[0] - 1)];
     s.values = params_;
     s.texts = strip_names_;
     if (staging_scene_ == p[0]) staging_scene_ = 0;
     emit(out, CMD_SCENE_SAVE, p, 1);
+    // The other consoles' scene lists show the slot as it now stands.
+    report_name(CMD_MODE_NAME_GET, p[0], client);
 }
 
-void SimMixer::on_names(uint8_t cmd, const uint8_t* p, size_t n, SimOut& out) {
+void SimMixer::on_names(uint8_t cmd, const uint8_t* p, size_t n, SimOut& out, int client) {
     if (n < 1) return;
     int k = p[0];
     bool mode = cmd == CMD_MODE_NAME_GET || cmd == CMD_MODE_NAME_SET;
@@ -735,10 +818,13 @@ void SimMixer::on_names(uint8_t cmd, const uint8_t* p, size_t n, SimOut& out) {
         mode ? scenes_[static_cast<size_t>(k - 1)].name : strip_names_[static_cast<size_t>(k)];
     std::vector<uint8_t> answer{p[0]};
     if (cmd == CMD_MODE_NAME_SET || cmd == CMD_STRIP_NAME_SET) {
+        std::string was = name;
         name = cut(p + 1, n - 1, SIM_NAME_MAX);
-    } else {
-        answer.insert(answer.end(), name.begin(), name.end());
+        emit(out, cmd, answer);
+        if (name != was) report_name(mode ? CMD_MODE_NAME_GET : CMD_STRIP_NAME_GET, k, client);
+        return;
     }
+    answer.insert(answer.end(), name.begin(), name.end());
     emit(out, cmd, answer);
 }
 
@@ -770,7 +856,7 @@ void SimMixer::on_text_get(const uint8_t* p, size_t n, SimOut& out) {
     if (!lines.empty()) send_text_block(out, CMD_TEXT_GET, lines);
 }
 
-void SimMixer::on_text_set(const uint8_t* p, size_t n, SimOut& out) {
+void SimMixer::on_text_set(const uint8_t* p, size_t n, SimOut& out, int client) {
     auto kv = parse_block(p, n);
     if (kv.empty()) return;
     auto find = [&](const char* key, std::string* v) {
@@ -817,7 +903,8 @@ void SimMixer::on_text_set(const uint8_t* p, size_t n, SimOut& out) {
     if (quirks_.echo_delay_ms == 0) return send_text_block(out, CMD_TEXT_SET, echo);
     SimOut later;
     send_text_block(later, CMD_TEXT_SET, echo);
-    for (SimFrame& f : later) late_.emplace_back(now_ms_ + quirks_.echo_delay_ms, std::move(f));
+    for (SimFrame& f : later)
+        late_.push_back({now_ms_ + quirks_.echo_delay_ms, SimSend{client, std::move(f)}});
 }
 
 void SimMixer::on_wifi_list(SimOut& out) {
@@ -914,9 +1001,9 @@ void SimMixer::on_panel_leds(const uint8_t* p, size_t n, SimOut& out) {
     if (!ack.empty()) emit(out, CMD_PANEL_LEDS, ack);
 }
 
-void SimMixer::on_echo(const uint8_t* frame, size_t n) {
+void SimMixer::on_echo(const uint8_t* frame, size_t n, int client) {
     for (auto it = pending_.begin(); it != pending_.end(); ++it) {
-        if (it->frame.size() == n && std::memcmp(it->frame.data(), frame, n) == 0) {
+        if (it->client == client && it->frame.size() == n && std::memcmp(it->frame.data(), frame, n) == 0) {
             if (frame[2] == CMD_PARAM_REPORT) ++stats_.reports_acked;
             pending_.erase(it);
             return;
@@ -925,25 +1012,37 @@ void SimMixer::on_echo(const uint8_t* frame, size_t n) {
 }
 
 void SimMixer::poll(uint32_t now_ms, SimOut& out) {
-    if (player_held_by_console() && now_ms - player_claim_ms_ > SIM_PLAYER_HOLD_MS)
+    if (player_held_by_console() && now_ms - player_claim_ms_ > SIM_PLAYER_HOLD_MS) {
         player_set_holder(SIM_CONSOLE_ID, false);
+        player_report(SIM_NO_CLIENT);
+    }
+    std::vector<std::vector<uint8_t>> media;
+    media_.poll(now_ms, media);
+    for (const auto& m : media) emit(out, CMD_MEDIA_REPORT, m);
+}
+
+void SimMixer::poll_reports(uint32_t now_ms, SimRoutedOut& out) {
     for (auto it = pending_.begin(); it != pending_.end();) {
         if (it->sent_once && now_ms - it->last_sent < SIM_REPORT_RETRY_MS) {
             ++it;
             continue;
         }
+        const bool param_report = it->frame[2] == CMD_PARAM_REPORT;
         if (it->tries_left <= 0) {
-            if (it->frame[2] == CMD_PARAM_REPORT) ++stats_.reports_given_up;
+            if (param_report) ++stats_.reports_given_up;
             it = pending_.erase(it);
             continue;
+        }
+        if (param_report) {
+            ++stats_.reports_sent;
+            if (!it->sent_once) stats_.report_pairs_to[it->client] += (it->frame.size() - FRAME_OVERHEAD) / 4;
         }
         --it->tries_left;
         it->sent_once = true;
         it->last_sent = now_ms;
-        if (it->frame[2] == CMD_PARAM_REPORT) ++stats_.reports_sent;
         ++stats_.frames_out;
         if (log_) log_line(describe(it->frame.data(), it->frame.size(), false));
-        out.push_back(it->frame);
+        out.push_back({it->client, it->frame});
         ++it;
     }
     for (auto it = late_.begin(); it != late_.end();) {
@@ -954,9 +1053,6 @@ void SimMixer::poll(uint32_t now_ms, SimOut& out) {
         out.push_back(std::move(it->second));
         it = late_.erase(it);
     }
-    std::vector<std::vector<uint8_t>> media;
-    media_.poll(now_ms, media);
-    for (const auto& m : media) emit(out, CMD_MEDIA_REPORT, m);
 }
 
 void SimMixer::serial_poll(uint32_t now_ms, SimOut& out) {

@@ -1,9 +1,10 @@
 // The simulated TORVIKA mixer: its whole state and its answers to the console's frames.
 //
 // SimMixer is transport-free and clock-free: the caller hands it whole, valid frames together
-// with the current time in milliseconds, and collects the frames it wants to send. Answers to a
-// frame go back to whoever sent it; the frames produced by poll() (media status, reports of
-// changes made "at the mixer", panel events, retries of those) go to the console.
+// with the current time in milliseconds and the console (client) that sent them, and collects
+// the frames it wants to send. Answers to a frame go back to whoever sent it; poll() gives the
+// frames for every console (media status), poll_reports() those for one console each: reports of
+// changes made at the mixer or by another console, panel events, and their retries.
 // Not thread-safe: SimServer serialises every call.
 #pragma once
 
@@ -23,12 +24,26 @@
 
 using SimFrame = std::vector<uint8_t>;
 using SimOut = std::vector<SimFrame>;
+// A frame for one console.
+struct SimSend {
+    int client;
+    SimFrame frame;
+};
+using SimRoutedOut = std::vector<SimSend>;
+
+// Consoles are numbered from 1 by whoever drives the mixer (SimServer); 0 is nobody: a frame
+// from client 0 is answered, and its changes are reported to every console.
+inline constexpr int SIM_NO_CLIENT = 0;
 
 inline constexpr int SIM_SCENE_COUNT = 16;
 inline constexpr int SIM_STRIP_COUNT = 64;
 inline constexpr size_t SIM_NAME_MAX = 31;       // names and scene texts are stored cut to this
 inline constexpr size_t SIM_TEXT_VALUE_MAX = 63; // device text values longer than this are refused
 inline constexpr int SIM_BATCH_MAX = 60;         // ids / pairs / scene values per frame
+inline constexpr uint32_t SIM_REPORT_RETRY_MS = 250;
+inline constexpr int SIM_REPORT_TRIES = 8;
+// The console never echoes a name answer, so a name changed elsewhere is sent this often.
+inline constexpr int SIM_NAME_SENDS = 3;
 
 // Parameters with a fixed meaning for the mixer.
 inline constexpr ParamId SIM_PARAM_FACTORY_RESET = 55;
@@ -79,6 +94,10 @@ struct SimMixerStats {
     uint64_t reports_sent = 0;     // report frames sent, retries included
     uint64_t reports_acked = 0;    // report frames the console echoed
     uint64_t reports_given_up = 0; // reports dropped after their last try
+    // Parameter pairs carried by first sends of reports, per console (retries not counted), and
+    // pairs of the writes each console sent (retries included).
+    std::map<int, uint64_t> report_pairs_to;
+    std::map<int, uint64_t> write_pairs_from;
     std::map<uint8_t, uint64_t> per_cmd_in;
 };
 
@@ -93,16 +112,27 @@ public:
 
     // --- frames from the console ---
     // `frame` is one whole frame that passed the CRC check. serial: it came over the serial line
-    // (the serial ping rule applies there only).
-    void on_frame(const uint8_t* frame, size_t n, uint32_t now_ms, SimOut& out, bool serial = false);
-    // Spontaneous traffic due at now_ms: media status and progress, media records, report and
-    // panel-event retries.
+    // (the serial ping rule applies there only). client: the console that sent it (a joined one,
+    // or SIM_NO_CLIENT).
+    void on_frame(const uint8_t* frame, size_t n, uint32_t now_ms, SimOut& out, bool serial = false,
+                  int client = SIM_NO_CLIENT);
+    // Spontaneous traffic for every console due at now_ms: media status and progress, media
+    // records.
     void poll(uint32_t now_ms, SimOut& out);
+    // Reports, name changes and panel events due at now_ms, first sends and retries, each for
+    // its console.
+    void poll_reports(uint32_t now_ms, SimRoutedOut& out);
+
+    // --- consoles: each gets the reports of what the others and the mixer change ---
+    void client_join(int client);
+    // Its retries stop; a player it holds is let go (and that is reported to the rest).
+    void client_leave(int client);
+    const std::vector<int>& clients() const { return clients_; }
     // The serial line only: the ping, once a second while set_serial_ping is on.
     void serial_poll(uint32_t now_ms, SimOut& out);
 
-    // --- changes made at the mixer (reported to the console with CMD_PARAM_REPORT, retried
-    // every SIM_REPORT_RETRY_MS until echoed, at most SIM_REPORT_TRIES times) ---
+    // --- changes made at the mixer (reported to every console with CMD_PARAM_REPORT, retried
+    // every SIM_REPORT_RETRY_MS until that console echoes it, at most SIM_REPORT_TRIES times) ---
     void mixer_set(ParamId id, uint16_t value);
     void mixer_set_many(const std::vector<std::pair<ParamId, uint16_t>>& pairs);
     void mixer_scene_recall(int scene);   // 1..16: apply, report 4979
@@ -113,15 +143,18 @@ public:
     void panel_fader(uint16_t position, uint16_t value); // position 0..50
     void panel_encoder(uint16_t encoder, int16_t delta); // encoder 0..50
     void usb_plug(bool present) { media_.plug(present); }
-    // Another client takes the player (hold; it overrides any holder, this console included) or
-    // lets it go; both are reported to the console.
+    // A client that is no console takes the player (hold; it overrides any holder, consoles
+    // included) or lets it go; both are reported to every console.
     void player_other(bool hold);
-    bool player_held_by_console() const;
+    bool player_held_by_console() const; // by any console
+    int player_holder() const;           // the console holding it, -1 when none does
 
     // --- state, for tests and the command language ---
     uint16_t param(ParamId id) const { return id < PARAM_COUNT ? params_[id] : 0; }
     void set_param_quiet(ParamId id, uint16_t value); // no report
     const std::vector<uint16_t>& params() const { return params_; }
+    // The parameters as one console reads them: its own identity in 5286..5289.
+    std::vector<uint16_t> params_seen_by(int client) const;
     const std::string& mode_name(int n) const;  // 1..16
     const std::string& strip_name(int n) const; // 0..63
     const SimScene& scene(int n) const;         // 1..16
@@ -161,11 +194,12 @@ public:
     void set_quirks(const SimQuirks& q) { quirks_ = q; }
     const SimQuirks& quirks() const { return quirks_; }
 
-    // Forgets in-flight transfers and retries (the console went away / the mixer restarted).
+    // Forgets in-flight transfers, retries and consoles (the mixer restarted).
     void drop_transient();
 
 private:
     struct Pending {
+        int client = SIM_NO_CLIENT;
         SimFrame frame;
         uint32_t last_sent = 0;
         int tries_left = 0;
@@ -176,30 +210,40 @@ private:
     void emit(SimOut& out, uint8_t cmd, const std::vector<uint8_t>& payload) {
         emit(out, cmd, payload.data(), payload.size());
     }
-    void queue_pending(uint8_t cmd, const std::vector<uint8_t>& payload);
+    // One pending frame for every console but `except`.
+    void queue_pending(uint8_t cmd, const std::vector<uint8_t>& payload, int except = SIM_NO_CLIENT,
+                       int tries = SIM_REPORT_TRIES);
+    // Pairs already applied, reported to every console but `except`; older reports of the same
+    // ids still waiting for their echo lose them, so a retry never undoes a newer value.
+    void report(const std::vector<std::pair<ParamId, uint16_t>>& pairs, int except);
+    // A name changed: the name answer goes, unasked, to every console but `except`.
+    void report_name(uint8_t cmd, int n, int except);
     void log_line(const std::string& s) const;
     std::string describe(const uint8_t* frame, size_t n, bool in) const;
 
     void on_hello(SimOut& out);
-    void on_param_read(const uint8_t* p, size_t n, uint32_t now, SimOut& out, bool serial);
-    void on_param_write(const uint8_t* p, size_t n, SimOut& out);
+    void on_param_read(const uint8_t* p, size_t n, uint32_t now, SimOut& out, int client);
+    void on_param_write(const uint8_t* p, size_t n, SimOut& out, int client);
     void on_scene_call(const uint8_t* p, size_t n, SimOut& out);
-    void on_scene_save(const uint8_t* p, size_t n, SimOut& out);
-    void on_names(uint8_t cmd, const uint8_t* p, size_t n, SimOut& out);
+    void on_scene_save(const uint8_t* p, size_t n, SimOut& out, int client);
+    void on_names(uint8_t cmd, const uint8_t* p, size_t n, SimOut& out, int client);
     void on_text_get(const uint8_t* p, size_t n, SimOut& out);
-    void on_text_set(const uint8_t* p, size_t n, SimOut& out);
+    void on_text_set(const uint8_t* p, size_t n, SimOut& out, int client);
     void on_wifi_list(SimOut& out);
     void on_scene_transfer(uint8_t cmd, const uint8_t* p, size_t n, SimOut& out);
     void on_panel_leds(const uint8_t* p, size_t n, SimOut& out);
-    // A write of the claim: the value the mixer keeps (a claim over another client's is refused).
-    uint16_t player_claim(uint16_t v);
+    // A write of the claim by a console: the value the mixer keeps (a claim over another
+    // client's is refused).
+    uint16_t player_claim(uint16_t v, int client);
     void player_set_holder(const uint16_t id[4], bool held);
+    // The holder words and the claim, reported to every console but `except`.
+    void player_report(int except);
     // Effect programs: a program write loads the program's type and parameters into the unit
     // (and reports them); edits of a user program's type and parameters are kept in its record.
     static ParamId fx_program_record(int unit, int program); // program 1..32
     void fx_program_recall(int unit, std::vector<std::pair<ParamId, uint16_t>>& changes);
     void fx_user_program_keep(ParamId id, uint16_t v);
-    void on_echo(const uint8_t* frame, size_t n); // console echoed a report or panel event
+    void on_echo(const uint8_t* frame, size_t n, int client); // a report or panel event echoed
     void send_text_block(SimOut& out, uint8_t cmd, const std::vector<std::string>& lines);
     void apply_scene(int n);
     SimScene& staging_for(int n);
@@ -220,6 +264,7 @@ private:
     int staging_scene_ = 0;
     SimScene staging_;
     std::vector<Pending> pending_;
+    std::vector<int> clients_;
     SimMedia media_;
     SimMixerStats stats_;
     bool serial_ping_ = false;
@@ -227,12 +272,9 @@ private:
     bool ping_outstanding_ = false;
     uint64_t ping_answers_ = 0;
     uint32_t now_ms_ = 0;          // time of the frame being handled
-    uint32_t player_claim_ms_ = 0; // last claim write of the console
+    uint32_t player_claim_ms_ = 0; // last claim write of the holding console
     SimQuirks quirks_;
     uint64_t scene_values_answers_ = 0;
-    std::vector<std::pair<uint32_t, SimFrame>> late_; // (due time, frame) of delayed echoes
+    std::vector<std::pair<uint32_t, SimSend>> late_; // (due time, frame for its console) of delayed echoes
     std::function<void(const std::string&)> log_;
 };
-
-inline constexpr uint32_t SIM_REPORT_RETRY_MS = 250;
-inline constexpr int SIM_REPORT_TRIES = 8;

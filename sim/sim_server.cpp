@@ -22,7 +22,7 @@
 
 namespace {
 
-uint32_t now_ms() {
+uint32_t steady_ms() {
     using namespace std::chrono;
     static const auto start = steady_clock::now();
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
@@ -39,12 +39,11 @@ std::string hex(uint8_t b) {
     return t;
 }
 
-// Where a frame goes.
-struct Target {
-    enum Kind { Udp, Tcp, Serial } kind = Udp;
-    int fd = -1;
-    sockaddr_in addr{};
-};
+// Discovery hellos and the local probe do not make their sender a console.
+bool is_console_frame(const uint8_t* f, size_t total) {
+    const bool probe = f[2] == CMD_PARAM_READ && total == 7 && f[3] == 0 && f[4] == 0;
+    return f[2] != CMD_HELLO && !probe;
+}
 
 } // namespace
 
@@ -61,15 +60,16 @@ struct SimServer::Impl {
     int serial_slave = -1; // keeps a made pty open so its master never reads EIO
     std::string serial_name;
     Stream serial;
-    bool have_udp_peer = false;
-    Target udp_peer;
+    SimClients clients;
+    std::map<std::string, uint32_t> refused; // peer text -> when its refusal was last logged
+    std::function<uint32_t()> clock = steady_ms;
 
     std::thread thread;
     std::atomic<bool> run{false};
     SimFaults faults;
     SimServerStats stats;
     std::mt19937 rng{1};
-    std::multimap<uint32_t, std::pair<Target, SimFrame>> delayed;
+    std::multimap<uint32_t, std::pair<SimPeer, SimFrame>> delayed;
     std::function<void(const std::string&)> log;
 
     double uniform() { return std::uniform_real_distribution<double>(0.0, 1.0)(rng); }
@@ -85,12 +85,13 @@ struct SimServer::Impl {
         if (serial_slave >= 0) ::close(serial_slave);
         serial_fd = serial_slave = -1;
         serial.ring.clear();
-        have_udp_peer = false;
+        clients.clear();
+        refused.clear();
         delayed.clear();
     }
 
-    void raw_send(const Target& t, const SimFrame& f) {
-        if (t.kind == Target::Udp) {
+    void raw_send(const SimPeer& t, const SimFrame& f) {
+        if (t.kind == SimPeer::Udp) {
             ::sendto(t.fd, f.data(), f.size(), 0, reinterpret_cast<const sockaddr*>(&t.addr), sizeof t.addr);
             ++stats.datagrams_out;
         } else {
@@ -101,7 +102,7 @@ struct SimServer::Impl {
         }
     }
 
-    void send(const Target& t, SimFrame f) {
+    void send(const SimPeer& t, SimFrame f) {
         if (faults.silent) return;
         if (faults.loss_out > 0 && uniform() < faults.loss_out) {
             ++stats.dropped_out;
@@ -119,14 +120,69 @@ struct SimServer::Impl {
             raw_send(t, f);
             return;
         }
-        delayed.emplace(now_ms() + extra, std::make_pair(t, std::move(f)));
+        delayed.emplace(clock() + extra, std::make_pair(t, std::move(f)));
     }
 
     void flush_delayed() {
-        uint32_t now = now_ms();
+        uint32_t now = clock();
         while (!delayed.empty() && static_cast<int32_t>(now - delayed.begin()->first) >= 0) {
             raw_send(delayed.begin()->second.first, delayed.begin()->second.second);
             delayed.erase(delayed.begin());
+        }
+    }
+
+    void send_to_client(int id, SimFrame f) {
+        const SimPeer* p = clients.peer(id);
+        if (!p) return;
+        clients.count_out(id);
+        send(*p, std::move(f));
+    }
+
+    // The console a frame comes from: joined with its first console frame, 0 for a hello or the
+    // probe of a stranger, -1 when refused (every place taken).
+    int console_of(SimMixer& mixer, const SimPeer& p, const uint8_t* f, size_t total, uint32_t now) {
+        if (!is_console_frame(f, total)) {
+            int id = clients.find(p);
+            if (id > 0) clients.count_in(id);
+            return id;
+        }
+        bool joined = false;
+        int id = clients.touch(p, now, &joined);
+        if (id == 0) {
+            // Once per silence period, so a refused console does not flood the log.
+            std::string who = p.text();
+            auto it = refused.find(who);
+            if (log && (it == refused.end() || now - it->second >= SIM_CLIENT_SILENCE_MS)) {
+                log("client " + who + " refused: " + std::to_string(clients.max()) +
+                    " consoles already (--max-clients)");
+                refused[who] = now;
+            }
+            return -1;
+        }
+        clients.count_in(id);
+        if (joined) {
+            mixer.client_join(id);
+            if (log) log("client " + std::to_string(id) + " joined: " + p.text());
+        }
+        return id;
+    }
+
+    // One whole frame from p: answered to p, unless p is a refused console.
+    void serve(SimMixer& mixer, const SimPeer& p, const uint8_t* f, size_t total, uint32_t now, bool serial) {
+        int id = console_of(mixer, p, f, total, now);
+        if (id < 0) return;
+        SimOut out;
+        mixer.on_frame(f, total, now, out, serial, id);
+        for (auto& a : out) {
+            if (id > 0) clients.count_out(id);
+            send(p, std::move(a));
+        }
+    }
+
+    void leave(SimMixer& mixer, const std::vector<SimClientInfo>& gone, const char* why) {
+        for (const SimClientInfo& c : gone) {
+            mixer.client_leave(c.id);
+            if (log) log("client " + std::to_string(c.id) + " (" + c.peer + ") " + why);
         }
     }
 
@@ -150,6 +206,8 @@ struct SimServer::Impl {
 SimServer::SimServer(SimServerConfig config, SimMixer mixer)
     : config_(std::move(config)), mixer_(std::move(mixer)), impl_(std::make_unique<Impl>()) {
     impl_->rng.seed(config_.seed);
+    impl_->clients = SimClients(config_.max_clients);
+    if (config_.clock) impl_->clock = config_.clock;
     if (!config_.serial_path.empty()) mixer_.set_serial_ping(true);
 }
 
@@ -180,6 +238,11 @@ SimFaults SimServer::faults() const {
 SimServerStats SimServer::stats() const {
     std::lock_guard<std::mutex> g(mu_);
     return impl_->stats;
+}
+
+std::vector<SimClientInfo> SimServer::clients() const {
+    std::lock_guard<std::mutex> g(mu_);
+    return impl_->clients.list(impl_->clock());
 }
 
 uint16_t SimServer::udp_port() const {
@@ -303,17 +366,14 @@ bool SimServer::start(std::string* error) {
             ::poll(fds.data(), fds.size(), 2);
             std::lock_guard<std::mutex> g(mu_);
             Impl& m = *impl_;
-            uint32_t now = now_ms();
+            uint32_t now = m.clock();
             // Whole frames out of a stream ring: strict first, then one scan pass for a frame
             // hidden behind a damaged one.
-            auto drain_ring = [&](ByteRing& ring, const Target& back, bool serial) {
+            auto drain_ring = [&](ByteRing& ring, const SimPeer& back, bool serial) {
                 for (bool scan : {false, true}) {
                     int n;
-                    while ((n = frame_extract(ring, frame, sizeof frame, scan)) > 0) {
-                        SimOut out;
-                        mixer_.on_frame(frame, static_cast<size_t>(n), now, out, serial);
-                        for (auto& f : out) m.send(back, std::move(f));
-                    }
+                    while ((n = frame_extract(ring, frame, sizeof frame, scan)) > 0)
+                        m.serve(mixer_, back, frame, static_cast<size_t>(n), now, serial);
                     if (ring.count() == 0) break;
                 }
             };
@@ -326,24 +386,14 @@ bool SimServer::start(std::string* error) {
                     if (r <= 0) break;
                     ++m.stats.datagrams_in;
                     if (!m.receive_filter(buf.data(), static_cast<size_t>(r))) continue;
-                    Target back{Target::Udp, fd, from};
+                    SimPeer back{SimPeer::Udp, fd, from};
                     // One frame per datagram is the rule; several are served in order.
                     size_t off = 0;
                     bool any = false;
                     while (off + FRAME_OVERHEAD <= static_cast<size_t>(r)) {
                         if (!frame_check(buf.data() + off, static_cast<size_t>(r) - off)) break;
                         size_t total = size_t{buf[off + 1]} + 2;
-                        SimOut out;
-                        uint8_t cmd = buf[off + 2];
-                        // Discovery hellos and the local probe do not make their sender the console.
-                        bool probe =
-                            cmd == CMD_PARAM_READ && total == 7 && buf[off + 3] == 0 && buf[off + 4] == 0;
-                        if (cmd != CMD_HELLO && !probe) {
-                            m.udp_peer = back;
-                            m.have_udp_peer = true;
-                        }
-                        mixer_.on_frame(buf.data() + off, total, now, out, false);
-                        for (auto& f : out) m.send(back, std::move(f));
+                        m.serve(mixer_, back, buf.data() + off, total, now, false);
                         off += total;
                         any = true;
                     }
@@ -366,6 +416,7 @@ bool SimServer::start(std::string* error) {
             for (auto it = m.tcp.begin(); it != m.tcp.end();) {
                 ssize_t r = ::recv(it->fd, buf.data(), buf.size(), 0);
                 if (r == 0 || (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                    m.leave(mixer_, m.clients.remove_fd(it->fd), "disconnected");
                     ::close(it->fd);
                     it = m.tcp.erase(it);
                     if (m.log) m.log("tcp: console disconnected");
@@ -373,7 +424,7 @@ bool SimServer::start(std::string* error) {
                 }
                 if (r > 0 && m.receive_filter(buf.data(), static_cast<size_t>(r))) {
                     if (!it->ring.write(buf.data(), static_cast<size_t>(r))) it->ring.clear();
-                    drain_ring(it->ring, Target{Target::Tcp, it->fd, {}}, false);
+                    drain_ring(it->ring, SimPeer{SimPeer::Tcp, it->fd, {}}, false);
                 }
                 ++it;
             }
@@ -381,23 +432,25 @@ bool SimServer::start(std::string* error) {
                 ssize_t r = ::read(m.serial_fd, buf.data(), buf.size());
                 if (r > 0 && m.receive_filter(buf.data(), static_cast<size_t>(r))) {
                     if (!m.serial.ring.write(buf.data(), static_cast<size_t>(r))) m.serial.ring.clear();
-                    drain_ring(m.serial.ring, Target{Target::Serial, m.serial_fd, {}}, true);
+                    drain_ring(m.serial.ring, SimPeer{SimPeer::Serial, m.serial_fd, {}}, true);
                 }
             }
-            // Spontaneous traffic goes to every console we know of.
-            bool anyone = m.have_udp_peer || !m.tcp.empty() || m.serial_fd >= 0;
-            if (anyone && !m.faults.silent) {
-                SimOut out;
-                mixer_.poll(now, out);
-                for (auto& f : out) {
-                    if (m.have_udp_peer) m.send(m.udp_peer, f);
-                    for (auto& s : m.tcp) m.send(Target{Target::Tcp, s.fd, {}}, f);
-                    if (m.serial_fd >= 0) m.send(Target{Target::Serial, m.serial_fd, {}}, f);
+            m.leave(mixer_, m.clients.expire(now), "dropped: silent for 10 s");
+            // Spontaneous traffic: status frames to every console, reports to each their own.
+            if (!m.faults.silent) {
+                if (!m.clients.empty()) {
+                    SimOut out;
+                    mixer_.poll(now, out);
+                    for (auto& f : out)
+                        for (int id : m.clients.ids()) m.send_to_client(id, f);
+                    SimRoutedOut routed;
+                    mixer_.poll_reports(now, routed);
+                    for (auto& r : routed) m.send_to_client(r.client, std::move(r.frame));
                 }
                 if (m.serial_fd >= 0) {
                     SimOut ping;
                     mixer_.serial_poll(now, ping);
-                    for (auto& f : ping) m.send(Target{Target::Serial, m.serial_fd, {}}, std::move(f));
+                    for (auto& f : ping) m.send(SimPeer{SimPeer::Serial, m.serial_fd, {}}, std::move(f));
                 }
             }
             m.flush_delayed();
@@ -417,6 +470,7 @@ void SimServer::stop() {
     if (!impl_->run.exchange(false)) return;
     if (impl_->thread.joinable()) impl_->thread.join();
     std::lock_guard<std::mutex> g(mu_);
+    for (int id : impl_->clients.ids()) mixer_.client_leave(id);
     impl_->close_all();
     if (!config_.serial_path.empty() && !impl_->serial_name.empty() &&
         impl_->serial_name != config_.serial_path) {

@@ -1,7 +1,8 @@
-// The simulator's network side: UDP on the mixer port (discovery, local probe and the console's
-// link), optionally the local mixer service on TCP and a serial line (a pty), all served by one
-// thread around a SimMixer. Faults (loss, corruption, delay and jitter, silence, restart) are
-// injected here, between the sockets and the mixer.
+// The simulator's network side: UDP on the mixer port (discovery, local probe and the consoles'
+// links), optionally the local mixer service on TCP and a serial line (a pty), all served by one
+// thread around a SimMixer, for several consoles at once (sim_clients.h). Faults (loss,
+// corruption, delay and jitter, silence, restart) are injected here, between the sockets and the
+// mixer.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/sim_clients.h"
 #include "sim/sim_mixer.h"
 
 struct SimFaults {
@@ -28,8 +30,12 @@ struct SimServerConfig {
     bool tcp = false;                    // act as the local mixer service
     std::string tcp_addr = "127.0.0.1";
     uint16_t tcp_port = cfg::MIXER_TCP_PORT;
-    std::string serial_path; // a tty to open, or a path where a pty link is made
-    uint32_t seed = 1;       // fault randomness
+    std::string serial_path;                      // a tty to open, or a path where a pty link is made
+    uint32_t seed = 1;                            // fault randomness
+    size_t max_clients = SIM_MAX_CLIENTS_DEFAULT; // consoles served at once; the next is refused
+    // Milliseconds for retries, silence and delays; empty = the steady clock. Tests drive it by
+    // hand so that nothing has to sleep through a retry gap or a console's silence.
+    std::function<uint32_t()> clock;
 };
 
 struct SimServerStats {
@@ -58,7 +64,8 @@ public:
     void set_faults(const SimFaults& f);
     SimFaults faults() const;
     SimServerStats stats() const;
-    uint16_t udp_port() const;       // the bound port (useful with config port 0)
+    uint16_t udp_port() const; // the bound port (useful with config port 0)
+    std::vector<SimClientInfo> clients() const;
     std::string serial_name() const; // the pty slave when a pty was made
 
     // Runs f on the mixer under the server's lock (the thread serves nothing meanwhile). f must not

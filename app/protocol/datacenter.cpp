@@ -41,6 +41,14 @@ void mode_name_default(int n) {
     name_copy(dc_state.mode_names[n - 1], text, std::strlen(text));
 }
 
+// A value the mixer holds: stored without arming a send.
+void take_mixer_value(ParamId id, uint16_t value) {
+    dc_state.values[id] = value;
+    if (g_env.panel_param) g_env.panel_param(id);
+    dc_readback_cancel(id);
+    dc_confirm_param(id);
+}
+
 // Store and announce.
 void put(ParamId id, uint16_t v) {
     dc_store(id, v);
@@ -298,16 +306,32 @@ void dc_receive_value(ParamId id, uint16_t value) {
     // A local change still being sent is newer than what the mixer held when it answered: taking
     // the answer would revert the operator's change, and the next retry would send it back.
     if (dc_send_pending(id)) return;
-    dc_state.values[id] = value;
-    if (g_env.panel_param) g_env.panel_param(id);
-    dc_readback_cancel(id);
-    dc_confirm_param(id);
+    take_mixer_value(id, value);
 }
 
-void dc_ack_write(ParamId id, uint16_t value) {
-    if (!valid(id) || dc_state.values[id] != value) return;
+void dc_report_value(ParamId id, uint16_t value) {
+    if (!valid(id)) return;
+    // A try of ours already sent may still land after this report, and its acknowledgement may be
+    // lost: then only a read tells what the mixer ends on.
+    const bool in_flight = (dc_send_pending(id) && retry_tries(dc_state.send.state[id]) < RETRY_TRIES) ||
+                           dc_readback_waiting(id);
+    dc_queue_ack(dc_state.read, id);
+    // The race of two writers: the mixer's word wins over a local write not yet acknowledged.
     dc_queue_ack(dc_state.send, id);
-    dc_confirm_param(id); // the mixer holds what the console holds
+    take_mixer_value(id, value);
+    if (in_flight) dc_request(id);
+}
+
+bool dc_ack_write(ParamId id, uint16_t value) {
+    if (!valid(id)) return false;
+    if (dc_state.values[id] == value) {
+        dc_queue_ack(dc_state.send, id);
+        dc_confirm_param(id); // the mixer holds what the console holds
+        return false;
+    }
+    if (dc_send_pending(id)) return false;
+    dc_report_value(id, value);
+    return true;
 }
 
 // --- name stores ---
@@ -338,10 +362,32 @@ void strip_name_set_notify(int n, const char* text) {
     ui_hook_call(ui_hooks().notify_name, n, std::string(dc_state.strip_names[n]));
 }
 
+namespace {
+
+// A name arrived for entry `bit`: true when it is to be stored. The answer to a read of ours while
+// a rename of ours is pending predates the rename and is not taken (as with values). A name the
+// console did not ask for is the mixer telling of another console's rename: the mixer's word wins
+// over a rename of ours not yet acknowledged, as with values.
+bool name_arrived(NameQueue& get, NameQueue& set, int bit) {
+    const uint64_t mask = uint64_t{1} << bit;
+    const bool asked = (get.pending & mask) != 0;
+    dc_name_ack(get, bit);
+    if ((set.pending & mask) == 0) return true;
+    if (asked) return false;
+    // A rename already sent may land after the other console's: its acknowledgement carries no
+    // name, so the name is asked for again.
+    const bool sent = retry_tries(set.state[bit]) < RETRY_TRIES;
+    dc_name_ack(set, bit);
+    if (sent) dc_name_arm(get, bit);
+    return true;
+}
+
+} // namespace
+
 bool dc_mode_name_received(int n, const char* name, size_t len) {
     if (n < 1 || n > DC_MODE_COUNT) return false;
-    dc_name_ack(dc_state.mode_get, n - 1);
     dc_confirm_mode_name(n);
+    if (!name_arrived(dc_state.mode_get, dc_state.mode_set, n - 1)) return true;
     if (len == 0 || name == nullptr || name[0] == '\0')
         mode_name_default(n);
     else
@@ -351,8 +397,8 @@ bool dc_mode_name_received(int n, const char* name, size_t len) {
 
 bool dc_strip_name_received(int n, const char* name, size_t len) {
     if (n < 0 || n >= DC_STRIP_NAME_COUNT) return false;
-    dc_name_ack(dc_state.strip_get, n);
     dc_confirm_strip_name(n);
+    if (!name_arrived(dc_state.strip_get, dc_state.strip_set, n)) return true;
     name_copy(dc_state.strip_names[n], name != nullptr ? name : "", name != nullptr ? len : 0);
     return true;
 }

@@ -82,17 +82,29 @@ void dc_complete_set(bool complete); // the dispatcher sets it when id 5940 arri
 bool dc_read_finished();
 
 // --- entry points for the dispatcher (received frames) ---
-// A value from a read answer or a report: stored as is (not sent back), panel hook run, the read
-// entry acknowledged. While a local write of the id is still being sent the value is not taken:
-// the write is newer, and the mixer will hold it once it arrives.
+// A value from a read answer: stored as is (not sent back), panel hook run, the read entry
+// acknowledged. While a local write of the id is still being sent the value is not taken: the
+// mixer answered before the write reached it, and will hold the write once it arrives.
 void dc_receive_value(ParamId id, uint16_t value);
-// A pair from the mixer's write acknowledgement: clears the send entry only when the value is the
-// one the console holds now; otherwise the entry stays pending and goes out again.
-void dc_ack_write(ParamId id, uint16_t value);
+// A value the mixer holds now and tells unasked (a report: a change at the mixer or from another
+// console): stored as is and never sent back, panel hook run. A local write of the id still
+// pending is dropped, so two consoles changing one id at once both end on the mixer's last word
+// instead of writing over each other; a write already on its way lands later and its
+// acknowledgement then brings that value (dc_ack_write).
+void dc_report_value(ParamId id, uint16_t value);
+// A pair from the mixer's write acknowledgement. The value the console holds: the send entry is
+// cleared. Another value while a write of the id is pending: an older try's echo; the entry stays
+// and goes out again. Another value with nothing pending: a write of ours reached the mixer after
+// another console's change had reached us, so the mixer now holds ours again; it is taken as a
+// report would be and true is returned (the caller announces it).
+bool dc_ack_write(ParamId id, uint16_t value);
 // Mode name answer for mode n (1..16): clears the get entry and stores the name (cut to 31 bytes;
-// an empty name restores the default "模式%d"). Returns false for n outside 1..16.
+// an empty name restores the default "模式%d"). Returns false for n outside 1..16. While a rename
+// of n is pending, the answer to a read is not taken (the rename is newer), and a name nobody asked
+// for (another console renamed it) is taken and ends the rename.
 bool dc_mode_name_received(int n, const char* name, size_t len);
-// Strip name answer for strip n (0..63): clears the get entry and stores the name (cut to 31 bytes).
+// Strip name answer for strip n (0..63): clears the get entry and stores the name (cut to 31
+// bytes); a pending rename as for mode names.
 bool dc_strip_name_received(int n, const char* name, size_t len);
 // Set acknowledgements: clear the set entry (mode n 1..16, strip n 0..63; others ignored).
 void dc_mode_name_set_acked(int n);

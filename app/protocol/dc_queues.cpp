@@ -191,6 +191,10 @@ void dc_readback_cancel(ParamId id) {
     if (valid(id)) unconfirmed_drop(id);
 }
 
+bool dc_readback_waiting(ParamId id) {
+    return valid(id) && (g_unconfirmed.pending[id / 32] & bit_of(id)) != 0;
+}
+
 void dc_queue_arm(ParamQueue& q, ParamId id) {
     if (!valid(id)) return;
     bit_set(q, id);

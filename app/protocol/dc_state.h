@@ -55,5 +55,7 @@ void dc_name_arm(NameQueue& q, int bit);
 void dc_name_ack(NameQueue& q, int bit);
 // A value arrived from the mixer: a read-back waiting for a given-up write is no longer needed.
 void dc_readback_cancel(ParamId id);
+// A write's last try went out and its read-back is waiting.
+bool dc_readback_waiting(ParamId id);
 // Forgets the queue-side state kept outside DcState (dc_init).
 void dc_queues_reset();

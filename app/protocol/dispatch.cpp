@@ -110,8 +110,11 @@ void on_scene_call(const Rx& f) {
 }
 
 void on_write_ack(const Rx& f) {
-    for (size_t k = 0; k < f.pair_count(); ++k)
-        if (f.pair_id(k) <= DC_LAST_ID) dc_ack_write(f.pair_id(k), f.pair_value(k));
+    for (size_t k = 0; k < f.pair_count(); ++k) {
+        const ParamId id = f.pair_id(k);
+        // A write of ours that overtook another console's change: shown like that change was.
+        if (id <= DC_LAST_ID && dc_ack_write(id, f.pair_value(k))) announce_pair(id, f.pair_value(k), true);
+    }
 }
 
 // Names: "payload from offset 1", at most 31 bytes, whatever the frame claims.
@@ -154,9 +157,6 @@ void on_scene_saved(const Rx&) {
 void on_param_report(const Rx& f) {
     link_send(f.data, f.total); // the echo is the acknowledgement
     announce_pairs(f.data, f.total, true);
-    if (panel_takeover)
-        for (size_t k = 0; k < f.pair_count(); ++k)
-            call_if_set(g_env.panel_fader_report, f.pair_id(k), f.pair_value(k));
 }
 
 void on_media_report(const Rx& f) {
@@ -349,7 +349,8 @@ void dispatch_frame(const uint8_t* frame, size_t total) {
     uint8_t cmd = frame[2];
     if ((cmd == CMD_PARAM_REPORT || cmd == CMD_PARAM_READ) && total >= 9)
         for (size_t k = 0; k < f.pair_count(); ++k)
-            if (f.pair_id(k) <= DC_LAST_ID) dc_receive_value(f.pair_id(k), f.pair_value(k));
+            if (f.pair_id(k) <= DC_LAST_ID)
+                (cmd == CMD_PARAM_REPORT ? dc_report_value : dc_receive_value)(f.pair_id(k), f.pair_value(k));
     for (const Handler& h : HANDLERS) {
         if (h.cmd != cmd) continue;
         if (total >= h.min_total) h.handle(f);
@@ -360,19 +361,22 @@ void dispatch_frame(const uint8_t* frame, size_t total) {
 void announce_pairs(const uint8_t* frame, size_t total, bool report) {
     if (!home_page_exists() || total < 9) return;
     Rx f{frame, total};
-    for (size_t k = 0; k < f.pair_count(); ++k) {
-        ParamId id = f.pair_id(k);
-        uint16_t v = f.pair_value(k);
-        if (id == DC_LAST_ID) dc_complete_set(true);
-        if (is_meter_param(id)) continue;
-        if (id == DC_LOCK_ID) lock_state_changed(v != 0);
-        if (id > DC_LAST_ID) continue;
-        if (report && id == ID_CURRENT_SCENE) scene_changed_at_mixer();
-        if (report && id == ID_HEADPHONE_VOLUME && dc_complete_get())
-            ui_hook_call(ui_hooks().headphone_popup_show, v);
-        // What the console holds: a value a pending local write kept out is not shown either.
-        ui_hook_call(report ? ui_hooks().notify_param_report : ui_hooks().notify_param, id, dc_get(id));
-    }
+    for (size_t k = 0; k < f.pair_count(); ++k) announce_pair(f.pair_id(k), f.pair_value(k), report);
+}
+
+void announce_pair(ParamId id, uint16_t v, bool report) {
+    if (!home_page_exists()) return;
+    if (id == DC_LAST_ID) dc_complete_set(true);
+    if (is_meter_param(id)) return;
+    if (id == DC_LOCK_ID) lock_state_changed(v != 0);
+    if (id > DC_LAST_ID) return;
+    if (report && id == ID_CURRENT_SCENE) scene_changed_at_mixer();
+    if (report && id == ID_HEADPHONE_VOLUME && dc_complete_get())
+        ui_hook_call(ui_hooks().headphone_popup_show, v);
+    // What the console holds: a value a pending local write kept out is not shown either.
+    ui_hook_call(report ? ui_hooks().notify_param_report : ui_hooks().notify_param, id, dc_get(id));
+    // The motor faders follow what the mixer says, as the screen does.
+    if (report && panel_takeover) call_if_set(g_env.panel_fader_report, id, v);
 }
 
 void link_poll() {

@@ -64,6 +64,8 @@ void link_poll();
 void dispatch_frame(const uint8_t* frame, size_t total);
 // Announces the pairs of a read answer (report false) or a parameter report (report true).
 void announce_pairs(const uint8_t* frame, size_t total, bool report);
+// One pair of those; a reported pair also moves the panel's motor fader (with panel_takeover).
+void announce_pair(ParamId id, uint16_t value, bool report);
 
 // CMD_HELLO: 80 04 00 00 25 68.
 void hello_send();

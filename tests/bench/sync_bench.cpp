@@ -127,9 +127,12 @@ void scramble(SimServer& sim, uint32_t seed) {
 
 bool all_right(SimServer& sim) {
     return sim.with_mixer([](SimMixer& m) {
+        // As this console reads them: the mixer gives each console its own identity words.
+        const std::vector<uint16_t> v =
+            m.params_seen_by(m.clients().size() == 1 ? m.clients()[0] : SIM_NO_CLIENT);
         for (ParamId id = 0; id < PARAM_COUNT; ++id) {
             bool meter = (id >= 2 && id <= 52) || (id >= 2854 && id <= 2879);
-            if (!meter && dc_get(id) != m.param(id)) return false;
+            if (!meter && dc_get(id) != v[id]) return false;
         }
         return true;
     });

@@ -41,6 +41,38 @@ inline SimServerConfig rig_sim_config(bool tcp = false) {
     return c;
 }
 
+// The console core of this process (it keeps its state in module-level variables: one core per
+// process) set up as start-up does, talking over `type` to the loopback simulator at udp_port
+// (the TCP and serial ports are the caller's to set before link_open). Every frame it sends is
+// tapped into *sent, every log line appended to *log.
+inline void rig_console_start(int32_t type, uint16_t udp_port, std::vector<std::vector<uint8_t>>* sent,
+                              std::string* log) {
+    core_reset();
+    log_set_sink([log](std::string_view s) { *log += s; });
+    loop_sem = sem_create();
+    ui_hooks().home_page_exists = [] { return true; };
+    link_set_send_tap([sent](const uint8_t* b, size_t n) { sent->emplace_back(b, b + n); });
+    link_type = type;
+    link_ports().udp = udp_port;
+    device_ip = inet_addr("127.0.0.1");
+}
+
+inline void rig_console_stop() {
+    link_close();
+    link_reset();
+    log_set_sink(nullptr);
+    ui_hooks_reset();
+    dispatch_reset();
+    sem_destroy(loop_sem);
+    loop_sem = nullptr;
+}
+
+// One step of the console's main loop: wait at most 20 ms on the wake-up semaphore, then poll.
+inline void rig_console_step() {
+    sem_wait(loop_sem, 20);
+    link_poll();
+}
+
 class ConsoleSimRig {
 public:
     explicit ConsoleSimRig(SimServerConfig config = rig_sim_config(), SimMixer mixer = SimMixer(),
@@ -49,35 +81,21 @@ public:
         std::string err;
         started = sim.start(&err);
         EXPECT_TRUE(started) << err;
-        core_reset();
-        log_set_sink([this](std::string_view s) { log += s; });
-        loop_sem = sem_create();
-        ui_hooks().home_page_exists = [] { return true; };
-        link_set_send_tap([this](const uint8_t* b, size_t n) { sent.emplace_back(b, b + n); });
-        link_type = type;
-        link_ports().udp = sim.udp_port();
+        rig_console_start(type, sim.udp_port(), &sent, &log);
         if (config.tcp) link_ports().tcp = config.tcp_port;
         if (!config.serial_path.empty()) serial_port_name = sim.serial_name(); // the pty itself: a /dev path
-        device_ip = inet_addr("127.0.0.1");
         link_open();
     }
     ~ConsoleSimRig() {
-        link_close();
-        link_reset();
+        rig_console_stop();
         sim.stop();
-        log_set_sink(nullptr);
-        ui_hooks_reset();
-        dispatch_reset();
-        sem_destroy(loop_sem);
-        loop_sem = nullptr;
     }
 
     // The console's main loop until pred holds or ms pass. Returns pred's last value.
     bool run_until(const std::function<bool()>& pred, uint32_t ms) {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {
-            sem_wait(loop_sem, 20);
-            link_poll();
+            rig_console_step();
             if (pred()) return true;
         }
         return pred();
@@ -128,7 +146,10 @@ public:
     // Every non-meter value of the console against the simulator's.
     Compare compare_values() {
         Compare c;
-        std::vector<uint16_t> mine = sim.with_mixer([](SimMixer& m) { return m.params(); });
+        // As this console reads them (the mixer gives each console its own identity words).
+        std::vector<uint16_t> mine = sim.with_mixer([](SimMixer& m) {
+            return m.params_seen_by(m.clients().size() == 1 ? m.clients()[0] : SIM_NO_CLIENT);
+        });
         for (ParamId id = 0; id < PARAM_COUNT; ++id) {
             if (sim_is_meter(id)) continue;
             if (dc_get(id) == mine[id])

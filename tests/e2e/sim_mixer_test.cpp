@@ -52,15 +52,19 @@ uint16_t be16(const Bytes& p, size_t off) {
     return static_cast<uint16_t>((p[off] << 8) | p[off + 1]);
 }
 
+// One console (client 1) talks to the mixer.
 class SimMixerTest : public ::testing::Test {
 protected:
+    static constexpr int CONSOLE = 1;
     SimMixer mixer;
     uint32_t now = 5000;
+
+    SimMixerTest() { mixer.client_join(CONSOLE); }
 
     SimOut send(uint8_t cmd, const Bytes& payload, bool serial = false) {
         Bytes f = frame(cmd, payload);
         SimOut out;
-        mixer.on_frame(f.data(), f.size(), now, out, serial);
+        mixer.on_frame(f.data(), f.size(), now, out, serial, CONSOLE);
         for (const SimFrame& a : out) EXPECT_TRUE(frame_check(a.data(), a.size())) << "answer with a bad CRC";
         return out;
     }
@@ -75,6 +79,12 @@ protected:
         now = t;
         SimOut out;
         mixer.poll(t, out);
+        SimRoutedOut routed;
+        mixer.poll_reports(t, routed);
+        for (SimSend& r : routed) {
+            EXPECT_EQ(r.client, CONSOLE);
+            out.push_back(std::move(r.frame));
+        }
         return out;
     }
 };
@@ -197,6 +207,54 @@ TEST_F(SimMixerTest, PlayerClaimHasOneHolder) {
     claim(1);
     poll_at(now + SIM_PLAYER_HOLD_MS + 1);
     EXPECT_FALSE(mixer.player_held_by_console()) << "not renewed: lapsed";
+}
+
+// With a second console: each reads its own identity, the claim of one is refused to the other,
+// who hears who holds it, and a console that goes away lets the player go.
+TEST_F(SimMixerTest, EachConsoleHasItsOwnIdentityAndThePlayerOneHolder) {
+    constexpr int OTHER = 2;
+    mixer.client_join(OTHER);
+    const Bytes self_ids = {0x14, 0xA6, 0x14, 0xA7, 0x14, 0xA8, 0x14, 0xA9}; // 5286..5289
+    auto read_as = [&](int client) {
+        Bytes f = frame(CMD_PARAM_READ, self_ids);
+        SimOut out;
+        mixer.on_frame(f.data(), f.size(), now, out, false, client);
+        return out.size() == 1 ? payload_of(out[0]) : Bytes{};
+    };
+    auto claim_as = [&](int client, uint16_t v) {
+        Bytes f = frame(CMD_PARAM_WRITE, pairs({{SIM_PARAM_PLAYER_CLAIM, v}}));
+        SimOut out;
+        mixer.on_frame(f.data(), f.size(), now, out, false, client);
+    };
+    auto reports_to = [&](int client) {
+        SimRoutedOut routed;
+        mixer.poll_reports(now += SIM_REPORT_RETRY_MS, routed);
+        std::vector<Bytes> r;
+        for (const SimSend& s : routed)
+            if (s.client == client && s.frame[2] == CMD_PARAM_REPORT) r.push_back(payload_of(s.frame));
+        return r;
+    };
+    EXPECT_NE(read_as(CONSOLE), read_as(OTHER));
+
+    claim_as(CONSOLE, 1);
+    EXPECT_EQ(mixer.player_holder(), CONSOLE);
+    auto told = reports_to(OTHER);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], pairs({{SIM_PARAM_PLAYER_HOLDER, mixer.param(SIM_PARAM_PLAYER_HOLDER)},
+                              {5283, mixer.param(5283)},
+                              {5284, mixer.param(5284)},
+                              {5285, mixer.param(5285)},
+                              {SIM_PARAM_PLAYER_CLAIM, 1}}));
+    claim_as(OTHER, 1);
+    EXPECT_EQ(mixer.player_holder(), CONSOLE) << "the other console's claim is refused";
+
+    mixer.client_leave(CONSOLE);
+    EXPECT_EQ(mixer.player_holder(), -1);
+    told = reports_to(OTHER);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(be16(told.back(), told.back().size() - 2), 0) << "the player is free";
+    claim_as(OTHER, 1);
+    EXPECT_EQ(mixer.player_holder(), OTHER);
 }
 
 // A program write loads the program's type and parameters into the unit and reports them, as a
@@ -352,7 +410,7 @@ TEST_F(SimMixerTest, ReportsAreRetriedUntilEchoedAndNewerValuesWin) {
     EXPECT_EQ(payload_of(reports[0]), pairs({{4634, 200}}));
     // The console's echo ends the retries.
     SimOut none;
-    mixer.on_frame(reports[0].data(), reports[0].size(), 2001, none);
+    mixer.on_frame(reports[0].data(), reports[0].size(), 2001, none, false, CONSOLE);
     EXPECT_TRUE(none.empty());
     EXPECT_EQ(mixer.pending_reports(), 0u);
     EXPECT_EQ(mixer.stats().reports_acked, 1u);
@@ -504,7 +562,7 @@ TEST_F(SimMixerTest, PanelEventsAreRetriedUntilEchoed) {
     EXPECT_EQ(payload_of(ev[2]), pairs({{53, 0xFFFD}}));
     for (const SimFrame& f : ev) {
         SimOut o;
-        mixer.on_frame(f.data(), f.size(), 101, o);
+        mixer.on_frame(f.data(), f.size(), 101, o, false, CONSOLE);
     }
     EXPECT_TRUE(of(poll_at(100 + SIM_REPORT_RETRY_MS), CMD_PANEL_EVENT).empty());
 }
@@ -541,9 +599,7 @@ TEST_F(SimMixerTest, ArbitraryPayloadsAreHandledSafely) {
         send(cmds[rng() % std::size(cmds)], p);
         if (i % 100 == 0) poll_at(now += 50);
     }
-    SimOut out;
-    mixer.poll(now + 1000, out);
-    for (const SimFrame& f : out) EXPECT_TRUE(frame_check(f.data(), f.size()));
+    for (const SimFrame& f : poll_at(now + 1000)) EXPECT_TRUE(frame_check(f.data(), f.size()));
 }
 
 } // namespace

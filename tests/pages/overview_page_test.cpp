@@ -3,6 +3,9 @@
 // strip's page and a drag never does; -open names pages by name and index.
 #include "tests/pages/page_rig.h"
 
+#include "tests/support/frame_bytes.h"
+#include "tests/support/loopback_socket.h"
+
 #include "ui/framework/open_names.h"
 #include "ui/pages/brief.h"
 #include "ui/pages/layer.h"
@@ -77,6 +80,32 @@ TEST_F(OverviewPage, MiniFadersWriteTheirStripsLevel) {
     EXPECT_EQ(param_attr_field(dca), FIELD_DCA_FADER);
     EXPECT_TRUE(
         rig->pump_until([&] { return rig->sim_param(main) == m && rig->sim_param(dca) == d; }, WAIT_MS));
+}
+
+// A second console on the same mixer moves a fader: the report redraws this console's strip in the
+// very loop step that handles it, and nothing of it is written back.
+TEST_F(OverviewPage, AnotherConsolesFaderShowsInTheStepItsReportArrives) {
+    ASSERT_TRUE(rig->sync());
+    rig->pump();
+    const ParamId fader = param_id(STRIP_INPUT, 2, FIELD_FADER);
+    const uint16_t v = 900;
+    ASSERT_NE(dc_get(fader), v);
+    UdpPeer other("127.0.0.1", 0);
+    other.send_to("127.0.0.1", rig->sim.udp_port(), frame_bytes(CMD_PARAM_READ, {0x12, 0x1A})); // joins
+    rig->pump(100);
+    rig->sent.clear();
+    other.send_to(
+        "127.0.0.1", rig->sim.udp_port(),
+        frame_bytes(CMD_PARAM_WRITE, {uint8_t(fader >> 8), uint8_t(fader), uint8_t(v >> 8), uint8_t(v)}));
+    // Checked right after the link poll that took the report, before any further event.
+    ASSERT_TRUE(rig->pump_until([&] { return dc_get(fader) == v; }, WAIT_MS));
+    EXPECT_FLOAT_EQ(mini(STRIP_INPUT, 2)->fader()->db(), float(raw_to_display(UNIT_LEVEL, v)));
+    rig->pump(100);
+    // A picture for people to look at, written only when asked for.
+    if (const char* dir = std::getenv("TORVIKA_PAGE_PICTURES"))
+        rig->screen->grab().save(QString("%1/overview-other-console.png").arg(dir), "PNG");
+    EXPECT_TRUE(rig->sent_cmd(CMD_PARAM_WRITE).empty()) << "a value received is never written back";
+    EXPECT_FALSE(rig->sent_cmd(CMD_PARAM_REPORT).empty()) << "the report is echoed";
 }
 
 TEST_F(OverviewPage, TapOpensTheStripsPageAndBadgesShowDcaMembers) {

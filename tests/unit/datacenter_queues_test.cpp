@@ -11,6 +11,7 @@
 #include "app/model/lang.h"
 #include "app/model/param_attr.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/dc_confirm.h"
 #include "app/protocol/dispatch.h"
 #include "app/protocol/link_frame.h"
 #include "app/protocol/transport.h"
@@ -113,13 +114,16 @@ TEST_F(DcQueueTest, WriteAcknowledgements) {
         bool as_report; // the mixer reports the value instead of echoing the write
         std::vector<int> sends;
         bool read_back;
+        uint16_t held; // what the console holds at the end
     };
     const Row rows[] = {
-        {"echo of the value clears the entry", 1, 900, false, {1}, false},
-        {"echo of another value leaves it pending", 1, 901, false, {1, 7, 13, 19}, true},
-        {"late echo of the last try still counts", 21, 900, false, {1, 7, 13, 19}, false},
-        {"echo after the read-back started changes nothing", 26, 900, false, {1, 7, 13, 19}, true},
-        {"a report after the last try makes the read-back needless", 21, 905, true, {1, 7, 13, 19}, false},
+        {"echo of the value clears the entry", 1, 900, false, {1}, false, 900},
+        {"echo of another value leaves it pending", 1, 901, false, {1, 7, 13, 19}, true, 900},
+        {"late echo of the last try still counts", 21, 900, false, {1, 7, 13, 19}, false, 900},
+        {"echo after the read-back started changes nothing", 26, 900, false, {1, 7, 13, 19}, true, 900},
+        // A try already sent may land after the report, its echo lost: the mixer is asked.
+        {"a report after the last try is read back at once", 21, 905, true, {1, 7, 13, 19}, true, 905},
+        {"a report while the write waits for its echo ends it", 1, 905, true, {1}, true, 905},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -136,13 +140,67 @@ TEST_F(DcQueueTest, WriteAcknowledgements) {
                     if (pid == id) sends.push_back(pass);
             if (pass == r.ack_after_pass) {
                 if (r.as_report)
-                    dc_receive_value(id, r.ack_value);
+                    dc_report_value(id, r.ack_value);
                 else
                     dc_ack_write(id, r.ack_value);
             }
         }
         EXPECT_EQ(sends, r.sends);
         EXPECT_EQ(dc_read_pending(id), r.read_back);
+        EXPECT_EQ(dc_get(id), r.held);
+    }
+}
+
+// A name arriving while a rename of the same strip or mode waits for its acknowledgement: the
+// answer to a read of ours predates the rename and is not taken; a name nobody asked for is
+// another console's rename, which the mixer now holds, and ends ours. When ours already went out
+// it may land after theirs, and its acknowledgement carries no name: the name is asked again.
+TEST_F(DcQueueTest, NameArrivingDuringARename) {
+    struct Row {
+        const char* name;
+        bool asked;
+        bool sent_first; // our rename went out before the name arrived
+        const char* held;
+        bool rename_goes_out;
+        bool asked_again;
+    };
+    const Row rows[] = {
+        {"answer to our read", true, false, "Mine", true, false},
+        {"told unasked", false, false, "Theirs", false, false},
+        {"told unasked after ours went out", false, true, "Theirs", false, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        DcTestEnv fresh;
+        SentFrames cap;
+        strip_name_set(4, "Mine");
+        mode_name_set(2, "Mine");
+        if (r.sent_first) {
+            dc_strip_name_set_pass();
+            dc_mode_name_set_pass();
+            cap.clear();
+        }
+        if (r.asked) dc_request_all();
+        dc_strip_name_received(4, "Theirs", 6);
+        dc_mode_name_received(2, "Theirs", 6);
+        EXPECT_STREQ(strip_name_get(4), r.held);
+        EXPECT_STREQ(mode_name_get(2), r.held);
+        EXPECT_TRUE(dc_strip_name_confirmed(4));
+        dc_strip_name_set_pass();
+        dc_mode_name_set_pass();
+        EXPECT_EQ(cap.with_cmd(CMD_STRIP_NAME_SET).size(), r.rename_goes_out ? 1u : 0u);
+        EXPECT_EQ(cap.with_cmd(CMD_MODE_NAME_SET).size(), r.rename_goes_out ? 1u : 0u);
+        // Every name asked for goes out within a pass per name.
+        cap.clear();
+        for (int pass = 0; pass < 100; ++pass) {
+            dc_strip_name_get_pass();
+            dc_mode_name_get_pass();
+        }
+        bool strip_asked = false, mode_asked = false;
+        for (const auto& f : cap.with_cmd(CMD_STRIP_NAME_GET)) strip_asked |= f[3] == 4;
+        for (const auto& f : cap.with_cmd(CMD_MODE_NAME_GET)) mode_asked |= f[3] == 2;
+        EXPECT_EQ(strip_asked, r.asked_again);
+        EXPECT_EQ(mode_asked, r.asked_again);
     }
 }
 

@@ -122,6 +122,31 @@ TEST_F(Dispatch, AnswerForAnIdBeingWrittenShowsTheLocalValue) {
     EXPECT_EQ(notified[1].value, 6);
 }
 
+// Another console changed an id this one is writing: the mixer's report wins and the pending
+// write is dropped; when the write was already on its way and lands after, its echo carries what
+// the mixer then holds, and the console follows it. Screen and motor faders follow both.
+TEST_F(Dispatch, TheMixersWordWinsOverAPendingWriteAndALateEchoIsFollowed) {
+    std::vector<std::pair<ParamId, uint16_t>> motor;
+    panel_takeover = true;
+    dispatch_env().panel_fader_report = [&](ParamId id, uint16_t v) { motor.emplace_back(id, v); };
+    dc_set(300, 9);
+    notified.clear();
+    feed(frame(CMD_PARAM_REPORT, pairs({{300, 4}})));
+    EXPECT_EQ(dc_get(300), 4);
+    EXPECT_FALSE(dc_send_pending(300)) << "the value the mixer reported is not written over";
+    feed(frame(CMD_PARAM_WRITE, pairs({{300, 9}})));
+    EXPECT_EQ(dc_get(300), 9) << "the write landed after the report: the mixer holds it";
+    feed(frame(CMD_PARAM_WRITE, pairs({{300, 9}}))); // a second echo is no news
+    ASSERT_EQ(notified.size(), 2u);
+    EXPECT_TRUE(notified[0].report && notified[1].report);
+    EXPECT_EQ(notified[0].value, 4);
+    EXPECT_EQ(notified[1].value, 9);
+    EXPECT_EQ(motor, (std::vector<std::pair<ParamId, uint16_t>>{{300, 4}, {300, 9}}));
+    sent.clear();
+    dc_write_pass();
+    EXPECT_TRUE(sent_cmd(CMD_PARAM_WRITE).empty()) << "nothing received is written back";
+}
+
 TEST_F(Dispatch, SceneChangedAtMixerRereadsEverything) {
     feed(frame(CMD_PARAM_REPORT, pairs({{4979, 3}})));
     EXPECT_TRUE(dc_read_pending(0));
