@@ -2,6 +2,7 @@
 
 #include "app/model/lang.h"
 #include "app/model/secret_rules.h"
+#include "app/protocol/safety_snapshot.h"
 #include "app/protocol/text_cmd.h"
 #include "app/protocol/ui_hooks.h"
 #include "platform/posix/host_services.h"
@@ -39,6 +40,7 @@ bool password_change_waiting() {
 
 bool factory_reset_start() {
     if (!begin(g_reset)) return false;
+    snapshot_take(SnapshotAction::Reset);
     factory_reset_send();
     return true;
 }
