@@ -46,9 +46,11 @@ struct Snapshots {
 Snapshots g;
 
 // A snapshot is only worth keeping when the mirror holds what the mixer holds: a full read that
-// completed and nothing still being read.
+// completed and has not been started again since (pages keep reading their meters and a few
+// values all the time, which does not make the mirror any less complete). The strip names are
+// asked for when the values are complete, so their answers are waited for too.
 bool mirror_complete() {
-    return dc_read_finished() && !dc_read_any();
+    return dc_read_finished() && !dc_name_reads_any();
 }
 
 // Local time to the millisecond, never the same or earlier than the stamp before: names sort in

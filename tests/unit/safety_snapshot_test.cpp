@@ -51,6 +51,8 @@ protected:
         dc_clear_pending();
         dc_check_completion();
         ASSERT_TRUE(dc_read_finished());
+        ASSERT_TRUE(dc_name_reads_any()) << "the strip names are asked for last";
+        dc_clear_pending(); // and answered
     }
     // The mixer took every write.
     static void ack_all(const std::vector<ParamId>& ids) {

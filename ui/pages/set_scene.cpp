@@ -3,6 +3,7 @@
 #include "app/model/lang.h"
 #include "app/model/utf8_text.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/safety_snapshot.h"
 #include "app/protocol/scene_job.h"
 #include "app/protocol/ui_hooks.h"
 #include "platform/qt/scene_file.h"
@@ -14,6 +15,7 @@
 #include "ui/framework/resources.h"
 #include "ui/framework/text_entry.h"
 #include "ui/framework/ui_util.h"
+#include "ui/framework/undo_ui.h"
 #include "ui/pages/setting.h"
 #include "ui/widgets/button.h"
 
@@ -30,8 +32,9 @@ namespace {
 constexpr ParamId ID_CURRENT_SCENE = 4979;
 constexpr uint32_t IMPORT_POLL_MS = 20;
 constexpr uint16_t GREEN = 0x07E0, RED = 0xF800, YELLOW = 0xFFE0;
-enum Action { RENAME, CALL, SAVE, IMPORT, EXPORT, ACTION_COUNT };
-constexpr const char* ACTION_TEXT[ACTION_COUNT] = {"修改名称", "调用模式", "保存模式", "导入", "导出"};
+enum Action { RENAME, CALL, SAVE, IMPORT, EXPORT, UNDO_RECALL, ACTION_COUNT };
+constexpr const char* ACTION_TEXT[ACTION_COUNT] = {"修改名称", "调用模式", "保存模式",
+                                                   "导入",     "导出",     "撤销调用"};
 
 struct SceneState : PageState {
     QLabel* mode_label = nullptr;
@@ -114,6 +117,7 @@ void export_done(const std::string& text) {
 void on_action(int action) {
     SceneState* s = state();
     if (!s) return;
+    if (action == UNDO_RECALL) return undo_ui_undo_recall(); // concerns no chosen scene
     const int n = selected_scene(s);
     if (n == 0) return toast("请选择一个场景模式!", YELLOW, 1500);
     switch (action) {
@@ -137,7 +141,9 @@ void on_action(int action) {
 // checked, then imported only once the operator confirms the scene it overwrites.
 void import_poll() {
     SceneState* s = state();
-    if (!s || g_confirm_box) return;
+    if (!s) return;
+    s->actions[UNDO_RECALL]->setEnabled(!snapshot_recall_path().empty());
+    if (g_confirm_box) return;
     std::optional<SceneDiskRead> file = scene_import_text_take();
     if (!file) return;
     auto content = std::make_unique<SceneContent>();
@@ -208,7 +214,7 @@ void set_scene_create(PageObj* page, uint16_t) {
     ui_set_size(bar, UI_PCT(100), UI_SIZE_CONTENT);
     ui_flex(bar, UiFlow::Row, UiAlign::Center, UiAlign::Center, UiAlign::Center, 16);
     for (int a = 0; a < ACTION_COUNT; ++a) {
-        Button* b = white_button(bar, 140, 52);
+        Button* b = white_button(bar, a == UNDO_RECALL ? 160 : 140, 52);
         QObject::connect(b, &Button::clicked, b, [a] { on_action(a); });
         s->actions[size_t(a)] = b;
     }
@@ -226,6 +232,7 @@ void set_scene_show(PageObj* page) {
     for (int n = 1; n <= DC_MODE_COUNT; ++n)
         s->scenes[size_t(n - 1)]->setText(QString::fromUtf8(mode_name_get(n)));
     for (int a = 0; a < ACTION_COUNT; ++a) s->actions[size_t(a)]->setText(qtr(ACTION_TEXT[a]));
+    s->actions[UNDO_RECALL]->setEnabled(!snapshot_recall_path().empty());
     if (!s->import_poll.isActive()) s->import_poll.start();
 }
 
