@@ -252,6 +252,7 @@ const Phrase LANG_EN_PHRASES[] = {
     {"%d个值已在调音台上改变, 未撤销", "%d values were changed at the mixer since: left as they are"},
     {"%d个值已在调音台上改变, 未重做", "%d values were changed at the mixer since: left as they are"},
     {"撤销调用", "Undo recall"},
+    {"调用前的设置已保存", "The settings before the recall are kept"},
     {"恢复快照", "Restore snapshot"},
     {"恢复未完成: 调音台未确认 %d 个参数", "Restore incomplete: the mixer did not confirm %d values"},
     {"已恢复调用前的设置", "The settings from before the recall are back"},

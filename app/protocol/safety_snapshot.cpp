@@ -46,10 +46,15 @@ struct Snapshots {
 Snapshots g;
 
 // A snapshot is only worth keeping when the mirror holds what the mixer holds: a full read that
-// completed and has not been started again since (pages keep reading their meters and a few
-// values all the time, which does not make the mirror any less complete). The strip names are
-// asked for when the values are complete, so their answers are waited for too.
+// completed and has not been started again since. Pages keep reading meters, values and names
+// of what they show, which does not make the mirror any less complete.
 bool mirror_complete() {
+    return dc_read_finished();
+}
+
+// The difference to a snapshot is taken once the read after a recall is complete, strip names
+// included: they are asked for when the values are complete.
+bool mirror_settled() {
     return dc_read_finished() && !dc_name_reads_any();
 }
 
@@ -179,7 +184,7 @@ RestoreStart snapshot_restore_start(const std::string& path) {
     r.label = path == g.recall_path ? "撤销调用" : "恢复快照";
     // Right after a recall the console reads the whole mixer again; the difference is only known
     // once that read is complete.
-    if (!mirror_complete()) {
+    if (!mirror_settled()) {
         r.waiting = true;
         return RestoreStart::Waiting;
     }
@@ -195,7 +200,7 @@ RestoreProgress snapshot_restore_poll() {
     Restore& r = g.restore;
     RestoreProgress p;
     if (!r.active) return p;
-    if (r.waiting && mirror_complete()) restore_apply();
+    if (r.waiting && mirror_settled()) restore_apply();
     p.waiting = r.waiting;
     p.total = int(r.ids.size()) + r.names;
     p.done = r.names +

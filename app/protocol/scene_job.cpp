@@ -174,12 +174,10 @@ void transfer_poll(uint32_t now) {
 void shot_poll(uint32_t now) {
     const bool call = g_job.kind == SceneJobKind::Call;
     if (call ? scene_call_done() : scene_save_done()) {
-        const std::string text = tr(call ? "调用成功!" : "保存成功!");
+        toast(tr(call ? "调用成功!" : "保存成功!"), GREEN, 1000);
         // With a snapshot of the mix before it, the operator gets a few seconds to take the recall back.
-        if (call && !snapshot_recall_path().empty() && ui_hooks().toast_undo_recall)
-            ui_hooks().toast_undo_recall(text, GREEN, SCENE_UNDO_OFFER_MS);
-        else
-            toast(text, GREEN, 1000);
+        if (call && !snapshot_recall_path().empty())
+            ui_hook_call(ui_hooks().recall_undo_offer, SCENE_UNDO_OFFER_MS);
         overlay_hide();
         return end_job();
     }

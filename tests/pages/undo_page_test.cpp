@@ -11,6 +11,8 @@
 #include "ui/framework/dialogs.h"
 #include "ui/framework/undo_ui.h"
 #include "ui/pages/layer.h"
+#include "ui/pages/set_scene.h"
+#include "ui/pages/setting.h"
 #include "ui/widgets/channel_strip.h"
 
 #include <QKeyEvent>
@@ -182,6 +184,8 @@ TEST_F(UndoPage, UndoRecallWritesExactlyWhatTheRecallChanged) {
     rig->sent.clear();
     click(undo_ui_bar_button(), undo_ui_bar_button()->rect().center());
     EXPECT_TRUE(undo_ui_restoring());
+    if (const char* dir = std::getenv("UNDO_SHOT_DIR"))
+        rig->screen->grab().save(QString::fromUtf8(dir) + "/undo_recall_progress.png");
     ASSERT_TRUE(rig->pump_until([] { return !undo_ui_restoring(); }, 10000));
 
     EXPECT_EQ(toast_text(), tr("已恢复调用前的设置"));
@@ -194,6 +198,18 @@ TEST_F(UndoPage, UndoRecallWritesExactlyWhatTheRecallChanged) {
     EXPECT_TRUE(rig->pump_until(
         [&] { return rig->sim.with_mixer([](SimMixer& m) { return m.strip_name(3); }) == names_before[3]; },
         WAIT_MS));
+
+    // The scenes page offers the same; with the mix already back it has nothing left to write.
+    setting_page_open(0);
+    rig->pump();
+    QWidget* again = set_scene_action(5);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isEnabled());
+    rig->sent.clear();
+    click(again, again->rect().center());
+    ASSERT_TRUE(rig->pump_until([] { return !undo_ui_restoring(); }, WAIT_MS));
+    rig->pump(200);
+    EXPECT_TRUE(rig->writes().empty());
 }
 
 } // namespace

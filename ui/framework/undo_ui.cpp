@@ -151,9 +151,9 @@ void undo_ui_redo() {
     show_result(undo_redo(), false);
 }
 
-void undo_ui_recall_offer(const std::string& text, uint16_t color, uint32_t ms) {
+void undo_ui_recall_offer(uint32_t ms) {
     if (!ensure_bar() || g_bar.restoring) return;
-    bar_text(text, color);
+    bar_text(tr("调用前的设置已保存"), WHITE);
     g_bar.progress->hide();
     g_bar.button->setText(QString::fromUtf8(tr("撤销调用")));
     g_bar.button->show();
@@ -185,7 +185,7 @@ void undo_ui_undo_recall() {
 }
 
 void undo_ui_install_hooks() {
-    ui_hooks().toast_undo_recall = undo_ui_recall_offer;
+    ui_hooks().recall_undo_offer = undo_ui_recall_offer;
 }
 
 QWidget* undo_ui_bar() {

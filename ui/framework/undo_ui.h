@@ -12,8 +12,9 @@ class QWidget;
 void undo_ui_undo();
 void undo_ui_redo();
 
-// The result toast of a recall with the "撤销调用" button, shown for ms.
-void undo_ui_recall_offer(const std::string& text, uint16_t color, uint32_t ms);
+// Below the recall's result toast: the settings before it are kept, with the "撤销调用" button,
+// shown for ms.
+void undo_ui_recall_offer(uint32_t ms);
 // Takes the last recall back: writes the snapshot taken before it, with the progress bar.
 void undo_ui_undo_recall();
 // Installs the core's hook for the recall offer.

@@ -16,6 +16,6 @@ void scene_confirm(bool call, int scene, std::function<void()> confirmed);
 
 // Parts for tests and pictures; nullptr before the page exists.
 QWidget* set_scene_button(int scene); // 1..16
-QWidget* set_scene_action(int i);     // 0 rename, 1 call, 2 save, 3 import, 4 export
+QWidget* set_scene_action(int i);     // 0 rename, 1 call, 2 save, 3 import, 4 export, 5 undo recall
 // The open confirmation box, nullptr when none.
 QWidget* set_scene_confirm_box();
