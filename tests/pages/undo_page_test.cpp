@@ -10,6 +10,7 @@
 #include "app/tool_scene.h"
 #include "ui/framework/dialogs.h"
 #include "ui/framework/undo_ui.h"
+#include "ui/pages/input.h"
 #include "ui/pages/layer.h"
 #include "ui/pages/set_scene.h"
 #include "ui/pages/setting.h"
@@ -140,6 +141,30 @@ TEST_F(UndoPage, AFaderDragIsOneStep) {
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(sim_holds(level, start)) << "one undo takes the whole drag back";
     EXPECT_FALSE(undo_can_undo());
+}
+
+// The EQ reset writes 26 values; one undo on another page brings every one of them back.
+TEST_F(UndoPage, AnEqResetIsOneStepUndoneFromAnyPage) {
+    std::vector<std::pair<ParamId, uint16_t>> eq;
+    for (int f = FIELD_IN_EQ_ON; f <= 71; ++f) {
+        const ParamId id = in(7, f);
+        const uint16_t v = uint16_t(dc_default(id) ^ 1);
+        rig->sim_set(id, v); // set at the mixer: no step of the operator's
+        eq.emplace_back(id, v);
+    }
+    ASSERT_TRUE(rig->pump_until([&] { return dc_get(eq.back().first) == eq.back().second; }, WAIT_MS));
+    open_strip_page(STRIP_INPUT, 7);
+    rig->pump();
+    ASSERT_EQ(rig->shown_working_page()->id(), PAGE_INPUT);
+    click(input_page_button("reset"), input_page_button("reset")->rect().center());
+    ASSERT_TRUE(sim_holds(eq.front().first, dc_default(eq.front().first)));
+    EXPECT_EQ(undo_step_count(), 1u);
+
+    select_layer(0); // the reset is undone from the layer page
+    rig->pump();
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(toast_text().find(tr("复位")), std::string::npos) << toast_text();
+    for (const auto& [id, v] : eq) EXPECT_TRUE(sim_holds(id, v)) << "id " << id;
 }
 
 // The recall at the simulator changes some values and names; undoing it writes exactly those.

@@ -69,6 +69,7 @@ void poll_restore();
 
 bool ensure_bar() {
     if (g_bar.box) return true;
+    g_bar = Bar{}; // a screen that was deleted took the old bar and its timers with it
     QWidget* top = ui_top_layer();
     if (!top) return false;
     auto* box = new UiBox(top);
