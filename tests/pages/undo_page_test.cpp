@@ -75,6 +75,11 @@ TEST_F(UndoPage, MuteUndoneByCtrlZRedoneByCtrlShiftZAndTheBarButtons) {
     home_undo_refresh();
     EXPECT_TRUE(undo_button->isEnabled());
 
+    for (Qt::KeyboardModifiers mods :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::AltModifier | Qt::ControlModifier}) {
+        key(Qt::Key_Z, mods);
+        EXPECT_TRUE(undo_can_undo()) << "only Ctrl+Z undoes";
+    }
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(sim_holds(mute, on)) << "Ctrl+Z writes the value back to the mixer";
     EXPECT_NE(toast_text().find(undo_strip_label(strip_number(STRIP_INPUT, 4))), std::string::npos)
