@@ -52,6 +52,8 @@ bool factory_reset_waiting() {
 bool device_name_change(const std::string& typed) {
     if (!device_name_acceptable(typed)) return false;
     if (!text_set_device_name(device_name_wire(typed).c_str())) return false;
+    // The mixer renamed by the operator stays the mixer the journal and the snapshots belong to.
+    snapshot_mixer_rename_expected();
     text_query("DEVNAME=");
     return true;
 }

@@ -41,6 +41,7 @@ struct Restore {
 
 struct Snapshots {
     std::string recall_path;
+    bool rename_expected = false;
     Restore restore;
 };
 Snapshots g;
@@ -221,14 +222,20 @@ void snapshot_mixer_seen(const std::string& name, uint32_t address) {
     const fs::path file = dir / IDENTITY_FILE;
     const std::string identity = name + "\n" + std::to_string(address) + "\n";
     const std::string stored = read_identity(file);
+    const bool renamed = g.rename_expected && stored.ends_with("\n" + std::to_string(address) + "\n");
+    g.rename_expected = false;
     if (stored == identity) return;
-    if (!stored.empty()) {
+    if (!stored.empty() && !renamed) {
         log_printf("another mixer: undo steps and snapshots cleared\n");
         undo_clear();
         remove_all_snapshots();
     }
     fs::create_directories(dir, ec);
     std::ofstream(file, std::ios::trunc) << identity;
+}
+
+void snapshot_mixer_rename_expected() {
+    g.rename_expected = true;
 }
 
 void snapshot_reset() {

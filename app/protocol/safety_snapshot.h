@@ -54,6 +54,8 @@ RestoreProgress snapshot_restore_poll();
 // the journal belong to, both are cleared. The identity is kept in the snapshot folder, so a
 // restart with the same mixer keeps them.
 void snapshot_mixer_seen(const std::string& name, uint32_t address);
+// The operator renames the mixer: the next name seen at the same address is the same mixer.
+void snapshot_mixer_rename_expected();
 
 // Forgets the in-memory state (restore, last recall); files stay.
 void snapshot_reset();

@@ -190,10 +190,11 @@ TEST_F(SafetySnapshot, AnotherMixerClearsJournalAndSnapshots) {
         bool cleared;
     } rows[] = {
         {"the same mixer", "FOH", 0x0100007F, false},
-        {"renamed", "MON", 0x0100007F, true},
+        {"another name", "MON", 0x0100007F, true},
         {"another address", "FOH", 0x0200007F, true},
     };
     for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
         fs::remove_all(dir / "snapshots");
         snapshot_mixer_seen("FOH", 0x0100007F);
         const std::string path = snapshot_take(SnapshotAction::Recall, 2);
@@ -204,6 +205,14 @@ TEST_F(SafetySnapshot, AnotherMixerClearsJournalAndSnapshots) {
         EXPECT_EQ(undo_can_undo(), !r.cleared) << r.name;
         undo_clear();
     }
+    // Renamed by the operator from this console: still the same mixer, now under its new name.
+    snapshot_mixer_seen("FOH", 0x0100007F);
+    const std::string kept = snapshot_take(SnapshotAction::Copy);
+    snapshot_mixer_rename_expected();
+    snapshot_mixer_seen("Stage", 0x0100007F);
+    EXPECT_TRUE(fs::exists(kept));
+    snapshot_mixer_seen("FOH", 0x0100007F);
+    EXPECT_FALSE(fs::exists(kept)) << "only the one expected rename is taken as the same mixer";
 }
 
 } // namespace
