@@ -11,8 +11,10 @@
 #include "app/protocol/media_client.h"
 #include "app/protocol/media_player.h"
 #include "app/protocol/panel.h"
+#include "app/protocol/safety_snapshot.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
+#include "app/protocol/undo_journal.h"
 #include "app/show_file.h"
 #include "platform/posix/host_services.h"
 
@@ -92,6 +94,8 @@ void core_reset() {
     dc_env_reset();
     dc_init();
     show_reset();
+    undo_reset();
+    snapshot_reset();
 }
 
 void housekeeping_tick() {

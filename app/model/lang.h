@@ -18,7 +18,8 @@ struct Language {
 extern const Language* const LANGUAGES[];
 // The console's 188 phrases and ours (the device list's address field, scene jobs, password and
 // factory reset outcomes, the device name limit, the link indicator and its health panel, copy
-inline constexpr size_t LANG_EN_PHRASE_COUNT = 242;
+// results, network checks and notices, the stereo link warning, show files, undo and snapshots).
+inline constexpr size_t LANG_EN_PHRASE_COUNT = 276;
 // The "en" phrase table (LANG_EN_PHRASE_COUNT rows plus the terminating row).
 extern const Phrase LANG_EN_PHRASES[];
 

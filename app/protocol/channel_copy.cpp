@@ -5,7 +5,9 @@
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/safety_snapshot.h"
 #include "app/protocol/strip_state.h"
+#include "app/protocol/undo_journal.h"
 
 namespace {
 
@@ -52,7 +54,11 @@ CopyStart channel_copy(int kind, int source, const std::vector<int>& targets) {
             result.partner_skipped = t;
             continue;
         }
-        if (result.written.empty()) g_copy.ids.clear();
+        if (result.written.empty()) {
+            g_copy.ids.clear();
+            snapshot_take(SnapshotAction::Copy);
+            undo_group_begin("复制", strip_number(kind, source));
+        }
         g_copy.busy = true;
         for (int k = 0; k < f.field_count; ++k) {
             const int field = f.first_field + k;
@@ -66,6 +72,7 @@ CopyStart channel_copy(int kind, int source, const std::vector<int>& targets) {
             remember_channel(kind, partner, f);
         }
     }
+    if (!result.written.empty()) undo_group_end();
     // A partner that is itself a target was written directly; it is no side effect.
     std::erase_if(result.also_changed, [&](int p) {
         return std::find(result.written.begin(), result.written.end(), p) != result.written.end();

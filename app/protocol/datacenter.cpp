@@ -15,6 +15,7 @@
 #include "app/protocol/groups.h"
 #include "app/protocol/strip_state.h"
 #include "app/protocol/ui_hooks.h"
+#include "app/protocol/undo_journal.h"
 
 DcState dc_state;
 
@@ -267,6 +268,7 @@ uint16_t dc_get(ParamId id) {
 
 void dc_store(ParamId id, uint16_t value) {
     if (!valid(id)) return;
+    undo_note_value(id, dc_state.values[id], value);
     dc_state.values[id] = value;
     if (g_env.panel_param) g_env.panel_param(id);
     dc_queue_arm(dc_state.send, id);
@@ -278,15 +280,20 @@ void dc_notify(ParamId id) {
     ui_hook_call(ui_hooks().notify_param, id, dc_get(id));
 }
 
+// Every operator write passes here: the journal takes the ids it stores as one step.
 void dc_set(ParamId id, uint16_t value) {
     dc_state.silent = false;
+    undo_write_begin(id);
     set_any(id, value);
+    undo_write_end();
     dc_state.silent = false;
 }
 
 void dc_set_silent(ParamId id, uint16_t value) {
     dc_state.silent = true;
+    undo_write_begin(id);
     set_any(id, value);
+    undo_write_end();
     dc_state.silent = false;
 }
 
@@ -352,7 +359,9 @@ const char* strip_name_get(int n) {
 
 void strip_name_set(int n, const char* text) {
     if (n < 0 || n >= DC_STRIP_NAME_COUNT || text == nullptr) return;
+    const std::string before = dc_state.strip_names[n];
     name_copy(dc_state.strip_names[n], text, std::strlen(text));
+    undo_note_name(n, before, dc_state.strip_names[n]);
     dc_name_arm(dc_state.strip_set, n);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/model/lang.h"
 #include "app/model/secret_rules.h"
+#include "app/protocol/safety_snapshot.h"
 #include "app/protocol/text_cmd.h"
 #include "app/protocol/ui_hooks.h"
 #include "platform/posix/host_services.h"
@@ -39,6 +40,7 @@ bool password_change_waiting() {
 
 bool factory_reset_start() {
     if (!begin(g_reset)) return false;
+    snapshot_take(SnapshotAction::Reset);
     factory_reset_send();
     return true;
 }
@@ -50,6 +52,8 @@ bool factory_reset_waiting() {
 bool device_name_change(const std::string& typed) {
     if (!device_name_acceptable(typed)) return false;
     if (!text_set_device_name(device_name_wire(typed).c_str())) return false;
+    // The mixer renamed by the operator stays the mixer the journal and the snapshots belong to.
+    snapshot_mixer_rename_expected();
     text_query("DEVNAME=");
     return true;
 }

@@ -4,6 +4,7 @@
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
 #include "app/protocol/strip_state.h"
+#include "app/protocol/undo_journal.h"
 
 namespace {
 
@@ -137,6 +138,8 @@ void dca_cue_set(int group, bool on) {
 }
 
 bool strip_solo_toggle(int kind, int index) {
+    // A solo switches other cues off: one step brings them all back.
+    UndoGroup step("监听", strip_index_valid(kind, index) ? strip_number(kind, index) : -1);
     if (kind == STRIP_DCA) {
         // A DCA strip's solo is the group cue, which itself switches the other cues off.
         if (index < 0 || index >= DCA_COUNT) return false;

@@ -4,6 +4,7 @@
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
 #include "app/protocol/strip_state.h"
+#include "app/protocol/undo_journal.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ bool input_pair_link_changes_phantom(int index) {
 
 void input_pair_link(int index) {
     if (!pair_valid(index)) return;
+    UndoGroup step("链接", strip_number(STRIP_INPUT, index));
     const int partner = input_pair_partner(index);
     for (int f = 0; f < INPUT_FIELDS; ++f) {
         const ParamId from = in(index, f);
@@ -44,6 +46,7 @@ void input_pair_link(int index) {
 
 void input_pair_unlink(int index) {
     if (!pair_valid(index)) return;
+    UndoGroup step("取消链接", strip_number(STRIP_INPUT, index));
     pair_link_set(STRIP_INPUT, index, false);
     dc_set(in(index, FIELD_IN_PAN), PAN_CENTRE);
     dc_set(in(input_pair_partner(index), FIELD_IN_PAN), PAN_CENTRE);

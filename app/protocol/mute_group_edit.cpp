@@ -5,6 +5,7 @@
 #include "app/protocol/datacenter.h"
 #include "app/protocol/groups.h"
 #include "app/protocol/panel.h"
+#include "app/protocol/undo_journal.h"
 
 namespace {
 
@@ -51,11 +52,13 @@ bool mute_group_strip_member(int group, int kind, int index) {
 void mute_group_strip_set(int group, int kind, int index, bool on) {
     if (!valid_group(group)) return;
     const int strip = strip_number(kind, index);
+    UndoGroup step("静音编组", strip);
     mute_group_member_set(group, strip, on);
     if (strip_is_link_first(kind, index)) mute_group_member_set(group, strip + 1, on);
 }
 
 void mute_group_set_all(int group, bool on) {
+    UndoGroup step(on ? "全部选择" : "全部取消");
     for (int grid = 0; grid < MUTE_GRID_COUNT; ++grid)
         for (const MuteGroupStrip& s : mute_group_grid(grid))
             mute_group_strip_set(group, s.kind, s.index, on);

@@ -8,6 +8,7 @@
 #include "app/model/lang.h"
 #include "app/protocol/datacenter.h"
 #include "app/protocol/dispatch.h"
+#include "app/protocol/safety_snapshot.h"
 #include "app/protocol/scene_import.h"
 #include "app/protocol/ui_hooks.h"
 #include "platform/posix/host_services.h"
@@ -177,6 +178,9 @@ void shot_poll(uint32_t now) {
     const bool call = g_job.kind == SceneJobKind::Call;
     if (call ? scene_call_done() : scene_save_done()) {
         toast(tr(call ? "调用成功!" : "保存成功!"), GREEN, 1000);
+        // With a snapshot of the mix before it, the operator gets a few seconds to take the recall back.
+        if (call && !snapshot_recall_path().empty())
+            ui_hook_call(ui_hooks().recall_undo_offer, SCENE_UNDO_OFFER_MS);
         overlay_hide();
         return end_job();
     }
@@ -241,6 +245,7 @@ void scene_job_busy_toast() {
 
 bool scene_job_call(int scene) {
     if (refuse(scene)) return false;
+    snapshot_take(SnapshotAction::Recall, scene);
     begin(SceneJobKind::Call, scene);
     scene_call(scene);
     return true;
@@ -263,6 +268,7 @@ bool scene_job_export(int scene, SceneExportDone done) {
 
 bool scene_job_import(int scene, const SceneContent& content) {
     if (refuse(scene)) return false;
+    snapshot_take(SnapshotAction::Import, scene);
     SceneXfer& x = scene_xfer();
     x = SceneXfer{};
     std::copy(content.values.begin(), content.values.end(), x.values);

@@ -27,6 +27,8 @@ inline constexpr uint16_t SCENE_XFER_CHUNK = 60;
 inline constexpr uint32_t SCENE_SHOT_OVERLAY_MS = 400;
 inline constexpr uint32_t SCENE_SHOT_LIMIT_MS = 4900;
 inline constexpr uint32_t SCENE_SHOT_LINGER_MS = 1000;
+// How long the toast after a recall offers to undo it.
+inline constexpr uint32_t SCENE_UNDO_OFFER_MS = 6000;
 
 // The export's result: the file text (built from cfg's device code and type).
 using SceneExportDone = std::function<void(const std::string& file_text)>;

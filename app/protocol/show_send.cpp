@@ -1,5 +1,7 @@
 #include "app/protocol/show_send.h"
 
+#include "app/protocol/safety_snapshot.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -199,6 +201,8 @@ bool show_send_begin(const SceneContent& show, ShowSendDone done) {
     if (g_job.phase != Phase::Idle || !show_send_ready()) return false;
     ShowDiff diff = show_diff(show);
     if (diff.empty()) return false;
+    // What the mixer held before the show replaced it stays restorable.
+    snapshot_take(SnapshotAction::Send);
     g_job = Job{};
     g_job.show = std::make_unique<SceneContent>(show);
     g_job.diff = std::move(diff);

@@ -16,6 +16,7 @@
 #include "app/protocol/dc_confirm.h"
 #include "app/protocol/device_actions.h"
 #include "app/protocol/link_frame.h"
+#include "app/protocol/safety_snapshot.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
 #include "platform/posix/host_services.h"
@@ -325,6 +326,7 @@ void text_answer(const char* block) {
                 name = cfg::PRODUCT_NAME;
             }
             g_device_name = name;
+            snapshot_mixer_seen(name, device_ip.load());
             dc_confirm_text(DC_TEXT_DEVNAME);
             ui_hook_call(ui_hooks().system_page_set_device_name, name);
         } else if (std::strcmp(key, "FW_VER") == 0) {

@@ -50,6 +50,7 @@ constexpr HookRow HOOK_ROWS[] = {
     HOOK_ROW(busy_hide),
     HOOK_ROW(password_change_ended),
     HOOK_ROW(factory_reset_failed),
+    HOOK_ROW(recall_undo_offer),
 };
 #undef HOOK_ROW
 

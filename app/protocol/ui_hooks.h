@@ -86,6 +86,9 @@ struct UiHooks {
     // A factory reset was refused or never answered: the dialog gets its buttons back with the text
     // in red.
     std::function<void(const std::string& text)> factory_reset_failed;
+    // A scene recall succeeded and a snapshot of the mix before it was kept: offer, for `ms`, the
+    // button that undoes the recall (snapshot_undo_recall).
+    std::function<void(uint32_t ms)> recall_undo_offer;
 };
 
 UiHooks& ui_hooks();

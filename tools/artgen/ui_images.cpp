@@ -257,6 +257,8 @@ std::vector<Image> ui_images() {
     out.push_back({"res/common/img_slider_normal.png", knob(40, 24, QColor(0xB8, 0xBC, 0xC4))});
     out.push_back({"res/common/img_slider_small.png", knob(28, 16, QColor(0xB8, 0xBC, 0xC4))});
     out.push_back(mdi_icon("res/common/img_edit.png", 24, "pencil", 2));
+    out.push_back(mdi_icon("res/common/img_undo.png", 32, "undo", 2));
+    out.push_back(mdi_icon("res/common/img_redo.png", 32, "redo", 2));
     out.push_back(mdi_icon("res/common/img_arrow_left.png", 48, "chevron-left", 2));
     out.push_back(mdi_icon("res/common/img_arrow_right.png", 48, "chevron-right", 2));
     out.push_back(mono("res/common/img_link.png", 24, [](QPainter& p) {

@@ -8,6 +8,7 @@
 #include "app/protocol/datacenter.h"
 #include "app/protocol/param_live.h"
 #include "app/protocol/strip_state.h"
+#include "app/protocol/undo_journal.h"
 #include "ui/framework/colors.h"
 #include "ui/framework/floating_host.h"
 #include "ui/framework/resources.h"
@@ -203,6 +204,7 @@ void on_graph(ChannelFrame* s, EqFilter* f) {
 }
 
 void reset_eq(ChannelFrame* s) {
+    UndoGroup step("复位", strip_number(s->kind, s->index));
     for (int f = s->eq.eq_on; f <= s->eq.reset_last; ++f) {
         const ParamId id = s->field_id(f);
         s->binder.write(id, dc_default(id));
@@ -219,6 +221,7 @@ void connect_gestures(ChannelFrame* s) {
     QObject::connect(s->reset, &Button::clicked, s->page, [s] { reset_eq(s); });
     QObject::connect(s->bypass, &Button::clicked, s->page, [s] {
         const ParamId id = s->field_id(s->eq.eq_on);
+        UndoGroup step("直通", strip_number(s->kind, s->index));
         s->binder.write(id, dc_get(id) == 0 ? 1 : 0);
     });
     s->graph->setCallback([s](EqGraph*, int event, EqFilter* f) {

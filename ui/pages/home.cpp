@@ -6,10 +6,12 @@
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
 #include "app/protocol/dc_confirm.h"
+#include "app/protocol/undo_journal.h"
 #include "ui/framework/colors.h"
 #include "ui/framework/page.h"
 #include "ui/framework/resources.h"
 #include "ui/framework/ui_util.h"
+#include "ui/framework/undo_ui.h"
 #include "ui/pages/link_health.h"
 
 #include <QAbstractButton>
@@ -186,6 +188,34 @@ private:
     QPixmap pix_;
 };
 
+// Undo or redo on the bar: the white icon, grey while there is nothing to take back or forward.
+class StepButton : public QAbstractButton {
+public:
+    StepButton(QWidget* parent, const char* image) : QAbstractButton(parent) {
+        setFocusPolicy(Qt::NoFocus);
+        on_ = res_pixmap_tinted(res_path(image), Qt::white, 255);
+        off_ = res_pixmap_tinted(res_path(image), QColor(0x6B, 0x6D, 0x6B), 255);
+        setFixedSize(56, 56);
+        setEnabled(false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (isDown()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(255, 255, 255, 40));
+            p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 6, 6);
+        }
+        const QPixmap& pix = isEnabled() ? on_ : off_;
+        p.drawPixmap((width() - pix.width()) / 2, (height() - pix.height()) / 2, pix);
+    }
+
+private:
+    QPixmap on_, off_;
+};
+
 struct HomeState : PageState {
     std::vector<NavButton*> layer_buttons;
     std::vector<MiniBar*> bars;
@@ -195,6 +225,8 @@ struct HomeState : PageState {
     NavButton* media_button = nullptr;
     NavButton* system_button = nullptr;
     LinkIcon* link_icon = nullptr;
+    StepButton* undo_button = nullptr;
+    StepButton* redo_button = nullptr;
     RadioGroup* nav_group = nullptr;
     PageHost* host = nullptr;
     ~HomeState() override { radio_group_delete(nav_group); }
@@ -353,6 +385,23 @@ void home_create(PageObj* page, uint16_t) {
     s->system_button = fixed_button(bar, "系统设置", "res/setting/png_icon_setting.png");
     auto* spacer = ui_obj_create(bar);
     ui_set_grow(spacer, 1);
+    auto* steps = ui_obj_create(bar);
+    steps->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    ui_flex(steps, UiFlow::Row, UiAlign::Center, UiAlign::Center, UiAlign::Center, 0);
+    s->undo_button = new StepButton(steps, "res/common/img_undo.png");
+    s->redo_button = new StepButton(steps, "res/common/img_redo.png");
+    s->undo_button->setToolTip(QString::fromUtf8(tr("撤销 (Ctrl+Z)")));
+    s->redo_button->setToolTip(QString::fromUtf8(tr("重做 (Ctrl+Shift+Z)")));
+    ui_flex_add(s->undo_button);
+    ui_flex_add(s->redo_button);
+    QObject::connect(s->undo_button, &QAbstractButton::clicked, s->undo_button, [] {
+        undo_ui_undo();
+        home_undo_refresh();
+    });
+    QObject::connect(s->redo_button, &QAbstractButton::clicked, s->redo_button, [] {
+        undo_ui_redo();
+        home_undo_refresh();
+    });
     auto* link_box = ui_obj_create(bar);
     link_box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     ui_flex(link_box, UiFlow::Row, UiAlign::Center, UiAlign::Center, UiAlign::Center, 0);
@@ -368,7 +417,10 @@ void home_create(PageObj* page, uint16_t) {
     });
     auto* link_timer = new QTimer(s->link_icon);
     link_timer->setInterval(LINK_REFRESH_MS);
-    QObject::connect(link_timer, &QTimer::timeout, s->link_icon, [] { home_link_refresh(); });
+    QObject::connect(link_timer, &QTimer::timeout, s->link_icon, [] {
+        home_link_refresh();
+        home_undo_refresh();
+    });
     link_timer->start();
 
     std::vector<QWidget*> members{s->home_button};
@@ -454,6 +506,19 @@ void home_link_refresh() {
 int home_link_badge() {
     HomeState* s = home_state();
     return s ? s->link_icon->badge() : 0;
+}
+
+void home_undo_refresh() {
+    HomeState* s = home_state();
+    if (!s) return;
+    s->undo_button->setEnabled(undo_can_undo());
+    s->redo_button->setEnabled(undo_can_redo());
+}
+
+QWidget* home_undo_button(bool redo) {
+    HomeState* s = home_state();
+    if (!s) return nullptr;
+    return redo ? static_cast<QWidget*>(s->redo_button) : s->undo_button;
 }
 
 HomeLinkLook home_link_look() {

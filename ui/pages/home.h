@@ -38,6 +38,11 @@ int home_link_badge();
 // Looks at the unconfirmed count again (the indicator's timer does, every 250 ms).
 void home_link_refresh();
 
+// Undo and redo on the bar: greyed (disabled) while the journal has nothing to undo / redo.
+// The bar looks again every 250 ms and after each of its own taps; tests call it directly.
+void home_undo_refresh();
+QWidget* home_undo_button(bool redo);
+
 // The working page home shows when it is created (the layer page unless set before).
 void home_set_first_page(uint16_t id);
 

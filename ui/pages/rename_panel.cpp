@@ -6,6 +6,7 @@
 #include "app/protocol/datacenter.h"
 #include "app/protocol/panel.h"
 #include "app/protocol/strip_state.h"
+#include "app/protocol/undo_journal.h"
 #include "ui/framework/colors.h"
 #include "ui/framework/open_names.h"
 #include "ui/framework/resources.h"
@@ -188,6 +189,7 @@ void type_name(Panel* p) {
 }
 
 void store(Panel* p) {
+    UndoGroup step("重命名", strip_number(p->kind, p->index));
     strip_icon_set(p->kind, p->index, uint16_t(p->selected_icon));
     if (p->name_pending) strip_name_set_notify(strip_number(p->kind, p->index), p->pending_name.c_str());
     rename_panel_close();

@@ -3,6 +3,7 @@
 #include "app/model/lang.h"
 #include "app/model/utf8_text.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/safety_snapshot.h"
 #include "app/protocol/scene_import.h"
 #include "app/protocol/scene_job.h"
 #include "app/protocol/transport.h"
@@ -17,6 +18,7 @@
 #include "ui/framework/resources.h"
 #include "ui/framework/text_entry.h"
 #include "ui/framework/ui_util.h"
+#include "ui/framework/undo_ui.h"
 #include "ui/pages/setting.h"
 #include "ui/pages/show_dialogs.h"
 #include "ui/pages/show_send_dialog.h"
@@ -35,8 +37,9 @@ namespace {
 constexpr ParamId ID_CURRENT_SCENE = 4979;
 constexpr uint32_t IMPORT_POLL_MS = 20;
 constexpr uint16_t GREEN = 0x07E0, RED = 0xF800, YELLOW = 0xFFE0;
-enum Action { RENAME, CALL, SAVE, IMPORT, EXPORT, ACTION_COUNT };
-constexpr const char* ACTION_TEXT[ACTION_COUNT] = {"修改名称", "调用模式", "保存模式", "导入", "导出"};
+enum Action { RENAME, CALL, SAVE, IMPORT, EXPORT, UNDO_RECALL, ACTION_COUNT };
+constexpr const char* ACTION_TEXT[ACTION_COUNT] = {"修改名称", "调用模式", "保存模式",
+                                                   "导入",     "导出",     "撤销调用"};
 // The show file row: open and save while no mixer is connected, open and send beside one.
 enum ShowAction { SHOW_OPEN, SHOW_SAVE, SHOW_SAVE_AS, SHOW_SEND, SHOW_ACTION_COUNT };
 constexpr const char* SHOW_ACTION_TEXT[SHOW_ACTION_COUNT] = {"打开文件", "保存文件", "另存为",
@@ -125,6 +128,7 @@ void export_done(const std::string& text) {
 void on_action(int action) {
     SceneState* s = state();
     if (!s) return;
+    if (action == UNDO_RECALL) return undo_ui_undo_recall(); // concerns no chosen scene
     const int n = selected_scene(s);
     if (n == 0) return toast("请选择一个场景模式!", YELLOW, 1500);
     switch (action) {
@@ -150,7 +154,9 @@ void on_action(int action) {
 // confirms the scene it overwrites.
 void import_poll() {
     SceneState* s = state();
-    if (!s || g_confirm_box) return;
+    if (!s) return;
+    s->actions[UNDO_RECALL]->setEnabled(!snapshot_recall_path().empty());
+    if (g_confirm_box) return;
     if (std::optional<SceneDiskRead> file = scene_import_text_take())
         scene_import_hold(s->import_scene, *file);
     if (!scene_import_offer_ready()) return;
@@ -241,7 +247,7 @@ void set_scene_create(PageObj* page, uint16_t) {
     ui_set_size(bar, UI_PCT(100), UI_SIZE_CONTENT);
     ui_flex(bar, UiFlow::Row, UiAlign::Center, UiAlign::Center, UiAlign::Center, 16);
     for (int a = 0; a < ACTION_COUNT; ++a) {
-        Button* b = white_button(bar, 140, 52);
+        Button* b = white_button(bar, a == UNDO_RECALL ? 160 : 140, 52);
         QObject::connect(b, &Button::clicked, b, [a] { on_action(a); });
         s->actions[size_t(a)] = b;
     }
@@ -275,6 +281,7 @@ void set_scene_show(PageObj* page) {
     for (int a = 0; a < ACTION_COUNT; ++a) s->actions[size_t(a)]->setText(qtr(ACTION_TEXT[a]));
     for (int a = 0; a < SHOW_ACTION_COUNT; ++a) s->show_actions[size_t(a)]->setText(qtr(SHOW_ACTION_TEXT[a]));
     show_row_refresh();
+    s->actions[UNDO_RECALL]->setEnabled(!snapshot_recall_path().empty());
     if (!s->import_poll.isActive()) s->import_poll.start();
 }
 

@@ -17,7 +17,7 @@ void scene_confirm(bool call, int scene, std::function<void()> confirmed);
 
 // Parts for tests and pictures; nullptr before the page exists.
 QWidget* set_scene_button(int scene); // 1..16
-QWidget* set_scene_action(int i);     // 0 rename, 1 call, 2 save, 3 import, 4 export
+QWidget* set_scene_action(int i);     // 0 rename, 1 call, 2 save, 3 import, 4 export, 5 undo recall
 // The show file row: 0 open, 1 save, 2 save as, 3 send to the mixer; and its file name label.
 QWidget* set_scene_show_action(int i);
 QWidget* set_scene_show_label();
