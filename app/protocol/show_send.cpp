@@ -1,7 +1,5 @@
 #include "app/protocol/show_send.h"
 
-#include "app/protocol/safety_snapshot.h"
-
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -12,6 +10,7 @@
 #include "app/protocol/dc_confirm.h"
 #include "app/protocol/dc_show.h"
 #include "app/protocol/link_state.h"
+#include "app/protocol/safety_snapshot.h"
 #include "platform/posix/host_services.h"
 
 namespace {
