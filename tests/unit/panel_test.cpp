@@ -55,9 +55,11 @@ public:            // the rows of the light table set the fake screen up through
     DcTestEnv env; // first: resets the hooks and the link
     FakeTick clock;
     SentFrames sent;
-    Calls calls;                      // what the panel asked of the screen, in order
-    std::set<int> current_pages;      // pages the fake screen shows
-    std::map<int, int> page_channels; // what the shown channel pages edit
+    Calls calls;                 // what the panel asked of the screen, in order
+    std::set<int> current_pages; // pages the fake screen shows
+    // The index within its kind that a shown channel page reports (never a strip number); the
+    // real pages are held to the same contract by the pages' panel light tests.
+    std::map<int, int> page_channels;
     std::vector<bool> touch_blocks;
     bool player_current = false;
     bool home_exists = true;

@@ -411,6 +411,7 @@ bool channel_frame_open_begin(ChannelFrame* s, int kind, int index, const char* 
     // channel only when asked.
     floating_host_close(s->host);
     s->index = index;
+    s->page->set_channel(index);
     return true;
 }
 

@@ -184,7 +184,7 @@ void dca_open(PageObj* page, int kind, int index) {
     }
     s->ret = return_ctx_current();
     s->index = index;
-    page->set_channel(strip_number(STRIP_DCA, index));
+    page->set_channel(index);
     s->title->setText(QString::fromUtf8(strip_default_name(STRIP_DCA, index)));
     s->clear->setText(qtr("全部取消"));
     s->refresh->ask();

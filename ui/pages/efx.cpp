@@ -343,7 +343,6 @@ void efx_open(PageObj* page, int kind, int index) {
     s->programs->close();
     s->types->close();
     s->own_type = 0;
-    page->set_channel(strip_number(STRIP_FX, index));
     show_texts(s);
     fill_popups(s);
     bind_unit(s);

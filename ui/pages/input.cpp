@@ -236,7 +236,6 @@ void input_open(PageObj* page, int kind, int index) {
     InputState* s = page_state<InputState>(page);
     if (!s || !channel_frame_open_begin(s, kind, index, "input")) return;
     s->stereo = strip_is_link_first(STRIP_INPUT, index);
-    page->set_channel(index);
     show_channel_kind(s);
     bind_channel(s);
     // The mixer is asked again for the whole channel: a page opened long after the sync shows

@@ -235,7 +235,6 @@ void show_bus_kind(OutputState* s) {
 void output_open(PageObj* page, int kind, int index) {
     OutputState* s = page_state<OutputState>(page);
     if (!s || !channel_frame_open_begin(s, kind, index, "output")) return;
-    page->set_channel(strip_number(STRIP_BUS, index));
     show_texts(s);
     show_bus_kind(s);
     bind_bus(s);
