@@ -13,6 +13,7 @@
 #include "ui/framework/resources.h"
 #include "ui/framework/text_entry.h"
 #include "ui/framework/ui_util.h"
+#include "ui/pages/rename_panel.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/channel_strip.h"
 #include "ui/widgets/eq_graph.h"
@@ -410,6 +411,9 @@ bool channel_frame_open_begin(ChannelFrame* s, int kind, int index, const char* 
     // A panel key may switch channels under an open panel: it closes, and opens again for the new
     // channel only when asked.
     floating_host_close(s->host);
+    // The rename panel names the channel it was opened for: left open over another channel, its
+    // OK would store on a strip the operator no longer sees.
+    if (index != s->index) rename_panel_close();
     s->index = index;
     s->page->set_channel(index);
     return true;
@@ -437,6 +441,13 @@ void channel_frame_open_end(ChannelFrame* s) {
     s->binder.refresh();
     refresh_icon(s);
     s->meters.start();
+}
+
+void channel_frame_rename(ChannelFrame* s) {
+    // Behind the modal panel the encoder and the wheel must not step a tile chosen before.
+    s->kit->clear();
+    text_entry_cancel_for(s);
+    rename_panel_open(s->kind, s->index);
 }
 
 void channel_frame_show_panel(ChannelFrame* s, uint16_t id) {
