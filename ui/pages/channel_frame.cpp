@@ -116,7 +116,6 @@ void show_strip_texts(ChannelFrame* s) {
     ChannelStrip* cs = s->strip;
     cs->setName(QString::fromUtf8(strip_default_name(s->kind, s->index)));
     cs->setNumber(QString::fromUtf8(strip_display_name(s->kind, s->index)));
-    cs->tagEnter()->setText(qtr("进入"));
     cs->tagMute()->setText(qtr("静音"));
     cs->tagSolo()->setText(qtr("监听"));
     s->reset->setText(qtr("复位"));
@@ -389,6 +388,9 @@ void channel_frame_finish(ChannelFrame* s) {
     s->strip->setTextColor(color565(0xFFFF));
     s->strip->setMeters(0);
     s->strip->setMeterRange(-1, 0, 120);
+    // The strip's own page is open already: "进入" would only open it again, losing the selection
+    // and the way back.
+    s->strip->tagEnter()->hide();
     s->host = floating_host_create(page);
     new HostWatch(s);
 

@@ -234,7 +234,6 @@ void build_editing(EfxState* s, QWidget* area) {
 void customise_strip(EfxState* s) {
     s->strip->hidePhantom();
     s->strip->hidePan();
-    s->strip->tagEnter()->hide();
     s->strip->fader()->setKnobImage(res_path("res/assets/slider/normal/img_slider_gold.png"));
 }
 

@@ -169,7 +169,6 @@ void build_editing(OutputState* s, QWidget* area) {
 void customise_strip(OutputState* s) {
     s->strip->hidePhantom();
     s->strip->hidePan();
-    s->strip->tagEnter()->hide();
     s->strip->showSources();
 }
 
