@@ -571,7 +571,7 @@ TEST_F(Panel, LockedScreenIgnoresTheSurface) {
     EXPECT_EQ(dc_get(fader_id(STRIP_FX, 0)), 0);
     EXPECT_TRUE(calls.empty());
 
-    dc_env().screen_locked = [] { return false; }; // the lock screen has the last word
+    dc_set_silent(LOCK, 0); // the mixer reports itself unlocked
     panel_key(16);
     EXPECT_EQ(dc_get(on_id(STRIP_INPUT, 0)), 0);
 }
