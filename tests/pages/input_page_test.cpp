@@ -72,7 +72,10 @@ TEST_F(InputPage, OpeningReadsTheChannelOnceAndShowsTheMixersValues) {
     ASSERT_EQ(read.size(), 72u);
     for (int f = 0; f < 72; ++f) EXPECT_EQ(read[in(3, f)], 1) << "field " << f;
 
-    auto text = [](ParamId id) { return QString::fromStdString(format_param_raw(id, dc_get(id), 0)); };
+    // What the mixer holds, formatted: never the console's own copy.
+    auto text = [&](ParamId id) {
+        return QString::fromStdString(format_param_raw(id, rig->sim_param(id), 0));
+    };
     EXPECT_EQ(input_page_gain()->value(), text(in(3, FIELD_IN_GAIN)));
     EXPECT_EQ(input_page_send(SEND_AUX1)->value(), text(in(3, 13)));
     EXPECT_TRUE(input_page_send(SEND_AUX1)->pOn());
