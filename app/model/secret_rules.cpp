@@ -24,6 +24,10 @@ PasswordFault password_entry_check(const std::string& text) {
     return PasswordFault::None;
 }
 
+PasswordFault lock_entry_check(const std::string& text) {
+    return utf8_length(text) > PASSWORD_MAX_CHARS ? PasswordFault::TooLong : PasswordFault::None;
+}
+
 PasswordFault password_change_check(const std::string& current, const std::string& fresh,
                                     const std::string& confirm) {
     for (const std::string* t : {&current, &fresh, &confirm})

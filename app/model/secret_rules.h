@@ -18,6 +18,9 @@ enum class PasswordFault : uint8_t { None, TooLong, Space, Mismatch, EmptyNew };
 // One typed password: at most 8 characters, no space anywhere (checked again when the change is
 // sent, as a pasted text never passes the typing limit).
 PasswordFault password_entry_check(const std::string& text);
+// What the lock screen's field takes: at most 8 characters, spaces allowed (a password set at the
+// mixer or by another console may hold one, and must still unlock).
+PasswordFault lock_entry_check(const std::string& text);
 // The whole change: every field as above, a new password that is not empty, and a confirmation
 // equal to it.
 PasswordFault password_change_check(const std::string& current, const std::string& fresh,

@@ -29,9 +29,6 @@ inline constexpr int DC_SCENE_GAP = 100; // passes between two scene call/save a
 // every entry is optional. The debug options no_spectrum_sync and trace_writes are read from
 // link_state.h at the moment they matter.
 struct DcEnv {
-    // True while the screen lock is shown; meter words are not read then. Without it, the device
-    // lock parameter (5291) being non-zero counts as locked.
-    std::function<bool()> screen_locked;
     // Panel hook: called for every value stored (dc_store and values received from the mixer).
     // The panel decides whether the id concerns it.
     std::function<void(ParamId id)> panel_param;

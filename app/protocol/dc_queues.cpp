@@ -230,9 +230,8 @@ void dc_name_ack(NameQueue& q, int bit) {
 // --- reads ---
 
 bool dc_meters_excluded() {
-    const DcEnv& env = dc_env();
-    // Without a hook the device lock itself tells: the lock screen shows exactly while it is on.
-    bool locked = env.screen_locked ? env.screen_locked() : dc_state.values[DC_LOCK_ID] != 0;
+    // The mixer's own lock: the lock prompt opened to lock it (or cancelled) changes nothing.
+    const bool locked = dc_state.values[DC_LOCK_ID] != 0;
     return no_spectrum_sync || locked || dc_state.call.pending != 0;
 }
 

@@ -27,14 +27,3 @@ void dca_clear(int group) {
     UndoGroup step("全部取消", strip_number(STRIP_DCA, group));
     for (int w = 0; w < MEMBER_WORDS; ++w) dc_set(param_id(OWNER_DCA, group, FIELD_DCA_MEMBERS + w), 0);
 }
-
-uint8_t dca_member_kinds(int group) {
-    uint8_t kinds = 0;
-    if (group < 0 || group >= DCA_COUNT) return kinds;
-    for (int strip = 0; strip < STRIP_COUNT; ++strip) {
-        uint8_t kind = 0, index = 0;
-        if (dca_member(group, strip) && strip_lookup(strip, &kind, &index))
-            kinds = static_cast<uint8_t>(kinds | 1u << kind);
-    }
-    return kinds;
-}

@@ -13,11 +13,8 @@ bool dca_member_toggle(int group, int kind, int index);
 // button on the page (the main buses, effects 3 and 4) leave too.
 void dca_clear(int group);
 
-// Which kinds the group holds: bit (1 << kind) for every StripKind with at least one member.
-uint8_t dca_member_kinds(int group);
-
 // The kind lock: a group holds one kind of strip, so once it has a member only buttons of the
-// kinds it already holds can be used.
+// kinds it already holds can be used. member_kinds: bit (1 << kind) for every kind held.
 inline bool dca_kind_open(uint8_t member_kinds, int kind) {
     return member_kinds == 0 || (member_kinds >> kind & 1) != 0;
 }

@@ -3,6 +3,6 @@
 #pragma once
 
 // Fills dispatch_env() and dc_env() with the panel and media client functions. Entries of either
-// table that belong to others (dc_env().screen_locked) are left as they are. Call once at start-up,
+// table that belong to others are left as they are. Call once at start-up,
 // after dc_init / dispatch_reset (which empty the tables) and before the link is polled.
 void link_env_install();

@@ -74,9 +74,8 @@ bool panel_drives_surface() {
     return local_device || panel_takeover;
 }
 
+// The mixer's lock, not the lock screen's visibility: the prompt opened to lock freezes nothing.
 bool panel_screen_locked() {
-    const DcEnv& env = dc_env();
-    if (env.screen_locked) return env.screen_locked();
     return dc_get(DC_LOCK_ID) != 0;
 }
 

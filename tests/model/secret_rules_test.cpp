@@ -22,17 +22,21 @@ TEST(SecretRules, TypedPasswords) {
         const char* name;
         std::string text;
         PasswordFault fault;
+        PasswordFault lock_fault; // the lock screen's field checks the length only
     } rows[] = {
-        {"empty", "", F::None},
-        {"8 characters", "abcd1234", F::None},
-        {"9 characters", "abcd12345", F::TooLong},
-        {"8 three-byte characters", times(ZHU, 8), F::None},
-        {"9 three-byte characters", times(ZHU, 9), F::TooLong},
-        {"leading space", " abc", F::Space},
-        {"inner tab", "ab\tc", F::Space},
-        {"pasted long text with spaces", "a very long pasted password", F::TooLong},
+        {"empty", "", F::None, F::None},
+        {"8 characters", "abcd1234", F::None, F::None},
+        {"9 characters", "abcd12345", F::TooLong, F::TooLong},
+        {"8 three-byte characters", times(ZHU, 8), F::None, F::None},
+        {"9 three-byte characters", times(ZHU, 9), F::TooLong, F::TooLong},
+        {"leading space", " abc", F::Space, F::None},
+        {"inner tab", "ab\tc", F::Space, F::None},
+        {"pasted long text with spaces", "a very long pasted password", F::TooLong, F::TooLong},
     };
-    for (const Row& r : rows) EXPECT_EQ(password_entry_check(r.text), r.fault) << r.name;
+    for (const Row& r : rows) {
+        EXPECT_EQ(password_entry_check(r.text), r.fault) << r.name;
+        EXPECT_EQ(lock_entry_check(r.text), r.lock_fault) << r.name;
+    }
 }
 
 TEST(SecretRules, PasswordChange) {

@@ -20,6 +20,9 @@
 
 #include <QProgressBar>
 
+#include <functional>
+#include <set>
+
 namespace {
 
 constexpr uint32_t WAIT_MS = 3000;
@@ -162,15 +165,72 @@ TEST_F(ChannelInfo, BackFromASourceReturnsToTheEffectWithThePanel) {
     EXPECT_EQ(page_host_current(efx_page_floating_host()), p);
 }
 
+// Once the panel is closed its meters stop for good: neither showing nor opening its owner page
+// again reads a card's meter word.
+TEST_F(ChannelInfo, MetersRunOnlyWhileThePanelIsShown) {
+    std::set<ParamId> card_words;
+    for (int index = 0; index < INPUT_COUNT; ++index) {
+        uint8_t odd = 0;
+        const ParamId w = meter_param_of(STRIP_INPUT, index, &odd);
+        if (w != PARAM_NONE) card_words.insert(w);
+    }
+    auto card_reads = [&] {
+        int n = 0;
+        for (ParamId id : rig->reads()) n += int(card_words.count(id));
+        return n;
+    };
+    struct Row {
+        const char* name;
+        int kind, index;
+        PageHost* (*host)();
+        std::function<PageObj*()> open;
+    } rows[] = {
+        {"bus 3", STRIP_BUS, 3, output_page_floating_host, [this] { return open_for_bus(3); }},
+        {"FX 1", STRIP_FX, 0, efx_page_floating_host, [this] { return open_for_fx(0); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        // The owner's own strip meter may share a word with inputs (an effect unit does).
+        uint8_t odd = 0;
+        card_words.erase(meter_param_of(r.kind, r.index, &odd));
+        PageObj* p = r.open();
+        ASSERT_NE(p, nullptr);
+        rig->sent.clear();
+        rig->pump(300);
+        ASSERT_GT(card_reads(), 0) << "the shown panel reads its cards' meters";
+
+        click(chinfo_back_button(p), chinfo_back_button(p)->rect().center());
+        rig->pump();
+        ASSERT_FALSE(floating_host_is_open(r.host()));
+        // Away to a page without meters, and back.
+        open_settings();
+        rig->pump();
+        open_strip_page(r.kind, r.index);
+        rig->pump();
+        ASSERT_FALSE(floating_host_is_open(r.host()));
+        rig->pump(200); // reads asked for before are answered
+        rig->sent.clear();
+        rig->pump(300);
+        EXPECT_EQ(card_reads(), 0);
+    }
+}
+
 // Meters show only what the meter stream allows: with meters excluded (the debug option, a screen
 // lock, a scene call) they fall to nothing.
 TEST_F(ChannelInfo, MetersShowOnlyALiveMixer) {
-    rig->sim.with_mixer([](SimMixer& m) { m.pin_meter(2, 0x7F7F); });
+    uint8_t odd = 0;
+    const ParamId word = meter_param_of(STRIP_INPUT, 0, &odd);
+    rig->sim.with_mixer([word](SimMixer& m) { m.pin_meter(word, 0x7F7F); });
     PageObj* p = open_for_bus(3);
     LevelMeter* m = card_of(p, STRIP_INPUT, 0)->meter(false);
     ASSERT_TRUE(rig->pump_until([&] { return m->value() == 120; }, WAIT_MS));
     no_spectrum_sync = true;
+    rig->pump(100); // a read already asked for may still land
+    rig->sent.clear();
+    // The loud word stays in the datacenter: only the page's gate can let the meter fall.
+    ASSERT_EQ(dc_get(word), 0x7F7F);
     EXPECT_TRUE(rig->pump_until([&] { return m->value() == 0; }, WAIT_MS));
+    for (ParamId id : rig->reads()) EXPECT_NE(id, word) << "no meter read while excluded";
     no_spectrum_sync = false;
 }
 

@@ -66,6 +66,40 @@ TEST_F(DcaPage, MonoInputAndTheKindLock) {
     EXPECT_TRUE(fx1->isEnabled());
 }
 
+// Members that have no button (the main bus, a DCA strip) lock nothing: with nothing shown
+// checked every button stays usable.
+TEST_F(DcaPage, MembersWithoutAButtonLockNothing) {
+    struct Row {
+        const char* name;
+        int kind, index;
+    } rows[] = {
+        {"main bus", STRIP_BUS, BUS_MAIN_L},
+        {"DCA strip", STRIP_DCA, 5},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const int strip = strip_number(r.kind, r.index);
+        at_mixer(member_word(3, strip), member_bit(strip));
+        open_group(3);
+        QWidget* in1 = dca_page_button(STRIP_INPUT, 0);
+        QWidget* aux1 = dca_page_button(STRIP_BUS, 0);
+        QWidget* fx1 = dca_page_button(STRIP_FX, 0);
+        ASSERT_TRUE(in1 && aux1 && fx1);
+        for (QWidget* b : {in1, aux1, fx1}) {
+            EXPECT_FALSE(checked(b));
+            EXPECT_TRUE(b->isEnabled());
+        }
+        // A tap still works and locks the other kinds.
+        tap(aux1);
+        EXPECT_TRUE(sim_bits(3, strip_number(STRIP_BUS, 0), true));
+        EXPECT_FALSE(in1->isEnabled());
+        EXPECT_TRUE(aux1->isEnabled());
+        tap(aux1);
+        EXPECT_TRUE(sim_bits(3, strip_number(STRIP_BUS, 0), false));
+        at_mixer(member_word(3, strip), 0);
+    }
+}
+
 // The stereo strip 27/28 stands for both channels; a pair split at the mixer (only the right
 // channel a member) is joined again by one tap, never split further.
 TEST_F(DcaPage, StereoStripSetsBothChannelsAndJoinsASplitPair) {

@@ -86,6 +86,22 @@ TEST_F(EffectsPage, ChoosingAUserTypeWritesTheTypeAndItsDefaultsOnly) {
     EXPECT_EQ(written(),
               (std::set<ParamId>{fx(1, FIELD_FX_TYPE), fx(1, FIELD_FX_PARAM1), fx(1, FIELD_FX_PARAM2)}));
     for (ParamId id : rig->reads()) EXPECT_FALSE(id >= fx(1, 230) && id <= fx(1, 233)) << id;
+
+    // Only that write's own redraw skips the reads: the same type reported again (the program
+    // recalled at the mixer) reads the parameters the mixer holds, and the next encoder step
+    // starts from them.
+    const uint16_t theirs = uint16_t(p1 > fx_param1_max(17) / 2 ? p1 / 4 : (p1 + fx_param1_max(17)) / 2);
+    ASSERT_NE(theirs, p1);
+    at_mixer(fx(1, FIELD_FX_PARAM1), theirs);
+    rig->sim_set(fx(1, FIELD_FX_TYPE), 17);
+    ASSERT_TRUE(rig->pump_until([&] { return dc_get(fx(1, FIELD_FX_PARAM1)) == theirs; }, WAIT_MS));
+    tap(efx_page_param_tile(1));
+    // A step away from the page's own value: from a stale value it would not pass the mixer's.
+    const int step = theirs > p1 ? 1 : -1;
+    encoder(step);
+    ASSERT_TRUE(rig->pump_until([&] { return rig->sim_param(fx(1, FIELD_FX_PARAM1)) != theirs; }, WAIT_MS));
+    const int now = rig->sim_param(fx(1, FIELD_FX_PARAM1));
+    EXPECT_EQ(now > theirs, step > 0) << "stepped to " << now;
 }
 
 TEST_F(EffectsPage, AFactoryProgramsLongPressSendsNothing) {

@@ -15,18 +15,23 @@
 #include "ui/framework/edit_kit.h"
 #include "ui/framework/return_ctx.h"
 #include "ui/framework/text_entry.h"
+#include "ui/pages/brief.h"
 #include "ui/pages/input.h"
 #include "ui/widgets/channel_strip.h"
 #include "ui/widgets/eq_graph.h"
+#include "ui/widgets/mini_strip.h"
 #include "ui/widgets/option_tile.h"
 #include "ui/widgets/param_tile.h"
+#include "ui/widgets/param_widgets.h"
 #include "ui/widgets/step_box.h"
 #include "ui/widgets/step_column.h"
+#include "ui/widgets/strip_label.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -67,7 +72,10 @@ TEST_F(InputPage, OpeningReadsTheChannelOnceAndShowsTheMixersValues) {
     ASSERT_EQ(read.size(), 72u);
     for (int f = 0; f < 72; ++f) EXPECT_EQ(read[in(3, f)], 1) << "field " << f;
 
-    auto text = [](ParamId id) { return QString::fromStdString(format_param_raw(id, dc_get(id), 0)); };
+    // What the mixer holds, formatted: never the console's own copy.
+    auto text = [&](ParamId id) {
+        return QString::fromStdString(format_param_raw(id, rig->sim_param(id), 0));
+    };
     EXPECT_EQ(input_page_gain()->value(), text(in(3, FIELD_IN_GAIN)));
     EXPECT_EQ(input_page_send(SEND_AUX1)->value(), text(in(3, 13)));
     EXPECT_TRUE(input_page_send(SEND_AUX1)->pOn());
@@ -306,12 +314,35 @@ TEST_F(InputPage, Input13MeterShowsTheLouderOfItselfAndInput15) {
     EXPECT_TRUE(rig->pump_until([&] { return s->meter(0) == 120; }, WAIT_MS));
 }
 
-// Back goes where the page was opened from: the overview, or else the layer page.
+// The faders' unconfirmed look keeps one watch per fader however often the channel pages open.
+TEST_F(InputPage, ReopeningKeepsOneUnconfirmedLookWatchPerFader) {
+    ASSERT_TRUE(rig->sync());
+    auto tour = [&] {
+        for (auto [kind, index] :
+             {std::pair{STRIP_INPUT, 0}, {STRIP_FX, 0}, {STRIP_BUS, 2}, {STRIP_INPUT, 5}}) {
+            open_strip_page(kind, index);
+            rig->pump();
+        }
+        open_overview(-1);
+        rig->pump();
+    };
+    tour(); // every page built once
+    const size_t watches = confirm_watch_count();
+    for (int i = 0; i < 3; ++i) tour();
+    EXPECT_EQ(confirm_watch_count(), watches);
+}
+
+// Back goes where the page was opened from: the overview, or else the layer page. The page's own
+// strip offers no "进入": opening the page again over itself would lose the way back.
 TEST_F(InputPage, BackFollowsTheReturnContext) {
     ASSERT_TRUE(rig->sync());
-    return_ctx_open({RETURN_OVERVIEW, 0}, [] { open_strip_page(STRIP_INPUT, 1); });
+    StripLabel* name = overview_strip(strip_number(STRIP_INPUT, 1))->nameBox();
+    tap(name);
     rig->pump();
     ASSERT_EQ(rig->shown_working_page()->id(), PAGE_INPUT);
+    ASSERT_EQ(input_page_channel(), 1);
+    EXPECT_FALSE(input_page_strip()->tagEnter()->isVisible());
+    EXPECT_TRUE(input_page_strip()->tagMute()->isVisible());
     tap(input_page_button("back"));
     rig->pump();
     EXPECT_EQ(rig->shown_working_page()->id(), PAGE_BRIEF);

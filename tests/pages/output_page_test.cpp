@@ -290,21 +290,34 @@ TEST_F(BusCompressor, RatioStepsInvertedAndThresholdTypesSignAndMagnitude) {
     EXPECT_TRUE(rig->writes().empty());
 }
 
+// Diagonal drags of both handles, one after the other: the threshold handle writes the threshold
+// alone, the ratio handle then the ratio alone; the mixer ends holding both.
 TEST_F(BusCompressor, GraphDragWritesThresholdThenRatio) {
     at_mixer(bus(9, 78), 1);
     at_mixer(bus(9, 82), 0x8000 | 200);
+    at_mixer(bus(9, 79), 40);
     open_comp(9);
     DynGraph* g = comp()->graph();
-    const QPoint from = g->pt();
-    press(g, from);
-    move_to(g, from + QPoint(-20, 0));
-    release(g, from + QPoint(-20, 0));
+    auto drag = [&](QPoint from, QPoint by) {
+        press(g, from);
+        move_to(g, from + by / 2);
+        move_to(g, from + by);
+        release(g, from + by);
+    };
+    drag(g->pt(), QPoint(-20, -20));
     ASSERT_TRUE(rig->pump_until([&] { return !rig->writes().empty(); }, WAIT_MS));
-    const auto w = rig->writes();
-    EXPECT_EQ(w.front().first, bus(9, 82)) << "threshold first";
-    for (const auto& [id, v] : w) EXPECT_TRUE(id == bus(9, 82) || id == bus(9, 79)) << id;
-    EXPECT_TRUE(sim_holds(bus(9, 82), dc_get(bus(9, 82))));
+    rig->pump(200);
+    EXPECT_EQ(written(), (std::set<ParamId>{bus(9, 82)})) << "the threshold handle moves the threshold only";
     EXPECT_NE(dc_get(bus(9, 82)), 0x8000 | 200);
+    EXPECT_TRUE(sim_holds(bus(9, 82), dc_get(bus(9, 82))));
+
+    rig->sent.clear();
+    drag(g->pr(), QPoint(10, 15));
+    ASSERT_TRUE(rig->pump_until([&] { return !rig->writes().empty(); }, WAIT_MS));
+    rig->pump(200);
+    EXPECT_EQ(written(), (std::set<ParamId>{bus(9, 79)})) << "the ratio handle moves the ratio only";
+    EXPECT_NE(dc_get(bus(9, 79)), 40);
+    EXPECT_TRUE(sim_holds(bus(9, 79), dc_get(bus(9, 79))));
 }
 
 class AuxLink : public OutputPage {

@@ -10,6 +10,7 @@
 #include "ui/pages/input.h"
 #include "ui/pages/rename_panel.h"
 #include "ui/widgets/channel_strip.h"
+#include "ui/widgets/param_tile.h"
 #include "ui/widgets/title_tile.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,37 @@ TEST_F(RenamePanel, LongChineseNameArrivesAsWholeCharacters) {
     const std::string got = sim_name(strip);
     EXPECT_EQ(got, twelve.substr(0, 30));
     EXPECT_EQ(utf8_fit(got.data(), got.size(), got.size()), got.size()) << "valid to the last byte";
+}
+
+// A panel key that switches channel closes the panel, so OK never names a strip the operator no
+// longer sees; the encoder behind the open panel steps nothing the page had selected.
+TEST_F(RenamePanel, ChannelSwitchClosesThePanelAndTheEncoderStepsNothingBehindIt) {
+    panel_takeover = true;
+    ASSERT_TRUE(rig->sync());
+    open_strip_page(STRIP_INPUT, 2);
+    rig->pump();
+    const ParamId gain = param_id(STRIP_INPUT, 2, FIELD_IN_GAIN);
+    tap(input_page_gain());
+    ASSERT_EQ(input_page_selected(), input_page_gain());
+    tap(input_page_button("rename"));
+    ASSERT_NE(rename_panel_widget(), nullptr);
+    EXPECT_EQ(input_page_selected(), nullptr) << "the panel takes the page's selection away";
+    const uint16_t before = rig->sim_param(gain);
+    const int16_t step = before >= 60 ? -1 : 1;
+    rig->sim.with_mixer([step](SimMixer& m) { m.panel_encoder(2, step); });
+    rig->pump(300);
+    EXPECT_EQ(rig->sim_param(gain), before);
+
+    const int strip2 = strip_number(STRIP_INPUT, 2), strip3 = strip_number(STRIP_INPUT, 3);
+    const std::string name2 = sim_name(strip2), name3 = sim_name(strip3);
+    type_name("Lead Vox");
+    rig->sim.with_mixer([](SimMixer& m) { m.panel_key(3, false); }); // position 3 of layer 1: input 4
+    ASSERT_TRUE(rig->pump_until([] { return input_page_channel() == 3; }, WAIT_MS));
+    EXPECT_EQ(rename_panel_widget(), nullptr);
+    EXPECT_EQ(rename_panel_button(true), nullptr) << "no OK left to press";
+    rig->pump(300);
+    EXPECT_EQ(sim_name(strip2), name2);
+    EXPECT_EQ(sim_name(strip3), name3);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // time-out, the language choice and the device name.
 #include "tests/pages/page_rig.h"
 
+#include "app/model/strips.h"
 #include "app/protocol/device_actions.h"
+#include "app/protocol/meters.h"
 #include "app/protocol/scene_job.h"
 #include "platform/qt/edit_box.h"
 #include "platform/qt/scene_file.h"
@@ -84,6 +86,13 @@ protected:
     }
     bool sim_locked() {
         return rig->sim.with_mixer([](SimMixer& m) { return m.locked(); });
+    }
+    // A surface key (input 1's on switch) pressed at the mixer: true when the console ignored it.
+    bool surface_frozen() {
+        const ParamId on = param_id(STRIP_INPUT, 0, FIELD_ON);
+        const uint16_t before = rig->sim_param(on);
+        rig->sim.with_mixer([](SimMixer& m) { m.panel_key(16, false); });
+        return !rig->pump_until([&] { return rig->sim_param(on) != before; }, 500);
     }
     std::unique_ptr<PageRig> rig;
 };
@@ -211,13 +220,21 @@ TEST_F(SettingPages, LockFromTheSystemPageAndUnlockOnlyWithThePassword) {
     tap(set_sys_part(LOCK));
     ASSERT_TRUE(lock_screen_visible());
     EXPECT_TRUE(lock_screen_cancel()->isVisible());
+    // The prompt alone locks nothing: the surface and the meters go on until the mixer is locked.
+    EXPECT_FALSE(surface_frozen());
+    EXPECT_TRUE(meter_stream_open());
+    tap(lock_screen_cancel());
+    EXPECT_FALSE(lock_screen_visible());
+    EXPECT_FALSE(surface_frozen());
+
+    tap(set_sys_part(LOCK));
     tap(lock_screen_field());
     type("123456");
     tap(lock_screen_action());
     // Locked at the mixer: the screen turns into the unlock screen, which cannot be dismissed.
     ASSERT_TRUE(
         rig->pump_until([this] { return sim_locked() && !lock_screen_cancel()->isVisible(); }, WAIT_MS));
-    EXPECT_TRUE(dc_env().screen_locked());
+    EXPECT_TRUE(surface_frozen());
 
     tap(lock_screen_field());
     type("nope");
@@ -231,12 +248,22 @@ TEST_F(SettingPages, LockFromTheSystemPageAndUnlockOnlyWithThePassword) {
     ASSERT_TRUE(rig->pump_until([] { return !lock_screen_visible(); }, WAIT_MS));
     EXPECT_FALSE(sim_locked());
 
-    // Locked at the mixer itself.
-    rig->sim.with_mixer([](SimMixer& m) { m.mixer_lock(true); });
+    EXPECT_FALSE(surface_frozen());
+
+    // Locked at the mixer itself, with a password set there that holds a space: the field takes
+    // it and it unlocks.
+    rig->sim.with_mixer([](SimMixer& m) {
+        m.set_password("ab cd");
+        m.mixer_lock(true);
+    });
     ASSERT_TRUE(rig->pump_until([] { return lock_screen_visible(); }, WAIT_MS));
     EXPECT_FALSE(lock_screen_cancel()->isVisible());
-    rig->sim.with_mixer([](SimMixer& m) { m.mixer_lock(false); });
-    EXPECT_TRUE(rig->pump_until([] { return !lock_screen_visible(); }, WAIT_MS));
+    EXPECT_TRUE(surface_frozen());
+    tap(lock_screen_field());
+    type("ab cd");
+    EXPECT_EQ(static_cast<EntryField*>(lock_screen_field())->value(), "ab cd");
+    tap(lock_screen_action());
+    EXPECT_TRUE(rig->pump_until([this] { return !lock_screen_visible() && !sim_locked(); }, WAIT_MS));
 }
 
 TEST_F(SettingPages, FactoryResetRestoresTheMixerAndTheConsoleReadsItBack) {

@@ -297,7 +297,7 @@ TEST_F(DcQueueTest, MeterWordsAreLeftOutWhileExcluded) {
         SCOPED_TRACE(r.name);
         DcTestEnv fresh;
         no_spectrum_sync = r.no_spectrum;
-        dc_env().screen_locked = [&r] { return r.locked; };
+        if (r.locked) dc_receive_value(DC_LOCK_ID, 1);
         if (r.scene_call_n != 0) scene_call(r.scene_call_n);
         dc_request_all();
         for (ParamId id : {2, 30, 52, 2854, 2879}) {
@@ -306,7 +306,7 @@ TEST_F(DcQueueTest, MeterWordsAreLeftOutWhileExcluded) {
         }
         for (ParamId id : {0, 1, 53, 2853, 2880, 5940}) EXPECT_TRUE(dc_read_pending(id)) << id;
     }
-    // Without a lock-screen hook the device lock parameter decides.
+    // The lock parameter itself is still read while locked: the unlock arrives through it.
     DcTestEnv fresh;
     dc_receive_value(DC_LOCK_ID, 1);
     dc_request_all();

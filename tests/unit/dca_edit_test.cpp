@@ -78,24 +78,16 @@ TEST_F(DcaEditTest, ClearEmptiesEveryWordIncludingStripsWithoutButtons) {
     dca_member_set(4, strip_number(STRIP_INPUT, 0), true);
     dca_clear(5);
     for (int w = 0; w < 4; ++w) EXPECT_EQ(dc_get(word(5, w)), 0) << "word " << w;
-    EXPECT_EQ(dca_member_kinds(5), 0);
     EXPECT_TRUE(member(4, STRIP_INPUT, 0)); // other groups untouched
 }
 
-TEST_F(DcaEditTest, KindLockFollowsTheMembers) {
-    EXPECT_EQ(dca_member_kinds(1), 0);
-    for (int kind : {STRIP_INPUT, STRIP_FX, STRIP_BUS}) EXPECT_TRUE(dca_kind_open(0, kind));
-    dca_member_toggle(1, STRIP_INPUT, 3);
-    const uint8_t kinds = dca_member_kinds(1);
-    EXPECT_EQ(kinds, 1u << STRIP_INPUT);
-    EXPECT_TRUE(dca_kind_open(kinds, STRIP_INPUT));
-    EXPECT_FALSE(dca_kind_open(kinds, STRIP_BUS));
-    EXPECT_FALSE(dca_kind_open(kinds, STRIP_FX));
-    dca_member_toggle(1, STRIP_INPUT, 3);
-    EXPECT_EQ(dca_member_kinds(1), 0);
-    // A member without a button still decides the kind.
-    dca_member_set(1, strip_number(STRIP_BUS, 17), true);
-    EXPECT_EQ(dca_member_kinds(1), 1u << STRIP_BUS);
+TEST_F(DcaEditTest, KindLockOpensOnlyTheKindsHeld) {
+    for (int kind : {STRIP_INPUT, STRIP_FX, STRIP_BUS}) EXPECT_TRUE(dca_kind_open(0, kind)) << kind;
+    const uint8_t inputs = 1u << STRIP_INPUT;
+    EXPECT_TRUE(dca_kind_open(inputs, STRIP_INPUT));
+    EXPECT_FALSE(dca_kind_open(inputs, STRIP_BUS));
+    EXPECT_FALSE(dca_kind_open(inputs, STRIP_FX));
+    EXPECT_TRUE(dca_kind_open(uint8_t(inputs | 1u << STRIP_FX), STRIP_FX));
 }
 
 } // namespace

@@ -55,9 +55,11 @@ public:            // the rows of the light table set the fake screen up through
     DcTestEnv env; // first: resets the hooks and the link
     FakeTick clock;
     SentFrames sent;
-    Calls calls;                      // what the panel asked of the screen, in order
-    std::set<int> current_pages;      // pages the fake screen shows
-    std::map<int, int> page_channels; // what the shown channel pages edit
+    Calls calls;                 // what the panel asked of the screen, in order
+    std::set<int> current_pages; // pages the fake screen shows
+    // The index within its kind that a shown channel page reports (never a strip number); the
+    // real pages are held to the same contract by the pages' panel light tests.
+    std::map<int, int> page_channels;
     std::vector<bool> touch_blocks;
     bool player_current = false;
     bool home_exists = true;
@@ -569,7 +571,7 @@ TEST_F(Panel, LockedScreenIgnoresTheSurface) {
     EXPECT_EQ(dc_get(fader_id(STRIP_FX, 0)), 0);
     EXPECT_TRUE(calls.empty());
 
-    dc_env().screen_locked = [] { return false; }; // the lock screen has the last word
+    dc_set_silent(LOCK, 0); // the mixer reports itself unlocked
     panel_key(16);
     EXPECT_EQ(dc_get(on_id(STRIP_INPUT, 0)), 0);
 }

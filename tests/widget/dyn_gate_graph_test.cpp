@@ -4,6 +4,10 @@
 #include "tests/widget/widget_input.h"
 #include "ui/widgets/dyn_graph.h"
 #include "ui/widgets/gate_graph.h"
+#include "ui/widgets/graph_grid.h"
+
+#include <QImage>
+#include <QStringList>
 
 namespace {
 
@@ -86,6 +90,56 @@ TEST_F(GraphTest, DynDragsStayInsideTheirLimits) {
     g.setInteractive(false);
     press(&g, g.pt());
     EXPECT_EQ(g.dragging(), 0);
+}
+
+// The grids the pages give their graphs: values, ends and which lines carry a label.
+TEST(GraphGrids, ThePagesGrids) {
+    auto labels = [](const GraphGrid& g) {
+        QStringList out;
+        for (const auto& e : g) out << e.label;
+        return out.join(',');
+    };
+    struct Row {
+        const char* name;
+        GraphGrid grid;
+        size_t n;
+        double first, last;
+        const char* labels;
+    } rows[] = {
+        {"compressor input axis", dyn_compressor_x_grid(), 10, -80, 10, "-80,,-60,,-40,,-20,,0,10"},
+        {"compressor output axis", dyn_compressor_y_grid(), 10, -80, 10, ",-70,-60,-50,-40,-30,-20,-10,0,10"},
+        {"gate level", gate_level_grid(), 7, -80, 0, "-80,,,-40,,,0"},
+        {"even, unlabelled", graph_grid_even(0, 5000, 7, nullptr), 7, 0, 5000, ",,,,,,"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_EQ(r.grid.size(), r.n);
+        EXPECT_DOUBLE_EQ(r.grid.front().value, r.first);
+        EXPECT_DOUBLE_EQ(r.grid.back().value, r.last);
+        for (size_t i = 1; i < r.grid.size(); ++i)
+            EXPECT_NEAR(r.grid[i].value - r.grid[i - 1].value, (r.last - r.first) / double(r.n - 1), 1e-9);
+        EXPECT_EQ(labels(r.grid).toStdString(), r.labels);
+    }
+}
+
+// A compressor's grid reaches +10 dB; a dragged threshold stops at the compressor's 0 dB. The
+// grid is drawn where the layout puts it: frame lines on the plot's edges, in the frame colour.
+TEST_F(GraphTest, CompressorGridDragStopsAtItsThresholdMax) {
+    DynGraph g(nullptr, dyn_compressor_x_grid(), dyn_compressor_y_grid());
+    g.setThresholdMax(0);
+    show_now(&g);
+    press(&g, g.pt());
+    move_to(&g, QPoint(10000, g.pt().y()));
+    EXPECT_DOUBLE_EQ(g.threshold(), 0);
+    release(&g, g.pt());
+    const DynPlot p = g.plot();
+    EXPECT_NEAR(g.pt().x(), p.x + p.w * 80.0 / 90.0, 1) << "0 dB lies 80 of the grid's 90 dB along";
+
+    const QImage img = g.grab().toImage();
+    const QRgb frame = graph_style_dynamics().frame.rgb();
+    EXPECT_EQ(img.pixel(p.x, p.y + p.h / 3), frame) << "left frame line";
+    EXPECT_EQ(img.pixel(p.x + p.w, p.y + 3), frame) << "right frame line, above the curve";
+    EXPECT_EQ(img.pixel(p.x + p.w / 3, p.y), frame) << "top frame line";
 }
 
 TEST_F(GraphTest, GateCornersAndDefaultTimeAxis) {

@@ -3,6 +3,7 @@
 // sub-page host and where Back goes.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -335,11 +336,31 @@ TEST_F(EditKitTest, FloatingHostOpensOverItsPageAndCloses) {
     floating_host_open(g_sub_host, 11, 1, 4);
     EXPECT_EQ(g_events, (std::vector<std::string>{"show 11", "open 11 1,4"})) << "shown again on reopening";
 
+    // Closed, the sub-page is out of reach of its parent's show and open (its timers stay
+    // stopped); hide still reaches it.
+    floating_host_close(g_sub_host);
+    g_events.clear();
+    page_notify_show(parent, true);
+    page_notify_open(parent, 1, 5, true);
+    EXPECT_TRUE(g_events.empty()) << g_events.front();
+    page_notify_hide(parent, true);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"hide 11"}));
+    floating_host_open(g_sub_host, 11, 1, 4);
+    g_events.clear();
+    page_notify_open(parent, 1, 6, true);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"open 11 1,6"})) << "open again while shown";
+
     parent->resize(800, 600);
     EXPECT_EQ(g_sub_host->size(), QSize(800, 600));
 
+    // The panel: the asked share of the sub-page, centred over its dimmed backdrop.
     QWidget* panel = subpage_panel_create(sub, 80, 80, 0x07E0, 153);
     ASSERT_NE(panel, nullptr);
+    QCoreApplication::processEvents();
+    sub->resize(800, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->size(), QSize(640, 480));
+    EXPECT_EQ(panel->mapTo(sub, panel->rect().center()), sub->rect().center());
     page_registry_reset();
 }
 

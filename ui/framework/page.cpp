@@ -226,14 +226,20 @@ void open_path(const std::vector<PageObj*>& path) {
     }
 }
 
+// Which pages below a page a deep notification reaches. A closed floating host keeps its last
+// page: show, open, keys and encoders must not reach it (it would start its timers or take steps
+// behind the operator's back); hide, values and names still do, so that it is stopped and current
+// when it comes back.
+enum class Reach { Shown, All };
+
 template <typename Op>
-void dispatch(QWidget* w, bool deep, const Op& op) {
+void dispatch(QWidget* w, bool deep, Reach reach, const Op& op) {
     PageObj* page = page_obj_cast(w);
     if (!page) return;
     op(page, page_info_get(page->id()));
     if (!deep) return;
     for (PageHost* h : hosts_of(page))
-        if (h->current) dispatch(h->current, true, op);
+        if (h->current && (reach == Reach::All || !h->isHidden())) dispatch(h->current, true, reach, op);
 }
 
 } // namespace
@@ -272,42 +278,42 @@ void page_open(QWidget* from, PageObj* target) {
 }
 
 void page_notify_hide(QWidget* page, bool deep) {
-    dispatch(page, deep, [](PageObj* p, const PageInfo* i) {
+    dispatch(page, deep, Reach::All, [](PageObj* p, const PageInfo* i) {
         if (i && i->on_hide) i->on_hide(p);
     });
 }
 void page_notify_show(QWidget* page, bool deep) {
-    dispatch(page, deep, [](PageObj* p, const PageInfo* i) {
+    dispatch(page, deep, Reach::Shown, [](PageObj* p, const PageInfo* i) {
         if (i && i->on_show) i->on_show(p);
     });
 }
 void page_notify_open(QWidget* page, int a, int b, bool deep) {
-    dispatch(page, deep, [=](PageObj* p, const PageInfo* i) {
+    dispatch(page, deep, Reach::Shown, [=](PageObj* p, const PageInfo* i) {
         if (i && i->on_open) i->on_open(p, a, b);
     });
 }
 void page_notify_key(QWidget* page, uint16_t key, bool deep) {
-    dispatch(page, deep, [=](PageObj* p, const PageInfo* i) {
+    dispatch(page, deep, Reach::Shown, [=](PageObj* p, const PageInfo* i) {
         if (i && i->on_key) i->on_key(p, key);
     });
 }
 void page_notify_encoder(QWidget* page, uint16_t control, int step, bool deep) {
-    dispatch(page, deep, [=](PageObj* p, const PageInfo* i) {
+    dispatch(page, deep, Reach::Shown, [=](PageObj* p, const PageInfo* i) {
         if (i && i->on_encoder) i->on_encoder(p, control, step);
     });
 }
 void page_notify_param(QWidget* page, uint16_t id, uint16_t value, bool flag, bool deep) {
-    dispatch(page, deep, [=](PageObj* p, const PageInfo* i) {
+    dispatch(page, deep, Reach::All, [=](PageObj* p, const PageInfo* i) {
         if (i && i->on_param) i->on_param(p, id, value, flag);
     });
 }
 void page_notify_name(QWidget* page, uint8_t strip, const char* name, bool deep) {
-    dispatch(page, deep, [=](PageObj* p, const PageInfo* i) {
+    dispatch(page, deep, Reach::All, [=](PageObj* p, const PageInfo* i) {
         if (i && i->on_name) i->on_name(p, strip, name);
     });
 }
 void page_notify_mode_name(QWidget* page, uint8_t number, const char* name, bool deep) {
-    dispatch(page, deep, [=](PageObj* p, const PageInfo* i) {
+    dispatch(page, deep, Reach::All, [=](PageObj* p, const PageInfo* i) {
         if (i && i->on_mode_name) i->on_mode_name(p, number, name);
     });
 }

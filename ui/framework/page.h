@@ -64,7 +64,8 @@ public:
     uint16_t id() const { return id_; }
     void set_id(uint16_t id) { id_ = id; }
     void set_state(std::unique_ptr<PageState> s) { state_ = std::move(s); }
-    // The channel index a channel page shows (-1 none): the panel lights the strip's position.
+    // The index within its kind of the channel a channel page shows (-1 none), never the strip
+    // number: the panel finds the strip's position (and lights 13..15) by (kind, index).
     int channel() const { return channel_; }
     void set_channel(int index) { channel_ = index; }
     PageState* state() const { return state_.get(); }

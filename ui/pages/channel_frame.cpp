@@ -14,6 +14,7 @@
 #include "ui/framework/resources.h"
 #include "ui/framework/text_entry.h"
 #include "ui/framework/ui_util.h"
+#include "ui/pages/rename_panel.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/channel_strip.h"
 #include "ui/widgets/eq_graph.h"
@@ -116,7 +117,6 @@ void show_strip_texts(ChannelFrame* s) {
     ChannelStrip* cs = s->strip;
     cs->setName(QString::fromUtf8(strip_default_name(s->kind, s->index)));
     cs->setNumber(QString::fromUtf8(strip_display_name(s->kind, s->index)));
-    cs->tagEnter()->setText(qtr("进入"));
     cs->tagMute()->setText(qtr("静音"));
     cs->tagSolo()->setText(qtr("监听"));
     s->reset->setText(qtr("复位"));
@@ -391,6 +391,9 @@ void channel_frame_finish(ChannelFrame* s) {
     s->strip->setTextColor(color565(0xFFFF));
     s->strip->setMeters(0);
     s->strip->setMeterRange(-1, 0, 120);
+    // The strip's own page is open already: "进入" would only open it again, losing the selection
+    // and the way back.
+    s->strip->tagEnter()->hide();
     s->host = floating_host_create(page);
     new HostWatch(s);
 
@@ -413,7 +416,11 @@ bool channel_frame_open_begin(ChannelFrame* s, int kind, int index, const char* 
     // A panel key may switch channels under an open panel: it closes, and opens again for the new
     // channel only when asked.
     floating_host_close(s->host);
+    // The rename panel names the channel it was opened for: left open over another channel, its
+    // OK would store on a strip the operator no longer sees.
+    if (index != s->index) rename_panel_close();
     s->index = index;
+    s->page->set_channel(index);
     return true;
 }
 
@@ -439,6 +446,13 @@ void channel_frame_open_end(ChannelFrame* s) {
     s->binder.refresh();
     refresh_icon(s);
     s->meters.start();
+}
+
+void channel_frame_rename(ChannelFrame* s) {
+    // Behind the modal panel the encoder and the wheel must not step a tile chosen before.
+    s->kit->clear();
+    text_entry_cancel_for(s);
+    rename_panel_open(s->kind, s->index);
 }
 
 void channel_frame_show_panel(ChannelFrame* s, uint16_t id) {

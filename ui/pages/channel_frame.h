@@ -134,6 +134,8 @@ bool channel_frame_open_begin(ChannelFrame* s, int kind, int index, const char* 
 void channel_frame_bind(ChannelFrame* s);
 // Draws every bound value and the icon, and starts the meters (bound by the page beforehand).
 void channel_frame_open_end(ChannelFrame* s);
+// The rename panel over the channel shown, with the page's selection cleared.
+void channel_frame_rename(ChannelFrame* s);
 // Shows sub-page id in the floating host for the channel shown.
 void channel_frame_show_panel(ChannelFrame* s, uint16_t id);
 

@@ -61,8 +61,12 @@ QString qtr(const char* text) {
 }
 
 // The kind lock: a group holds strips of one kind, so with a member only its kind's buttons work.
+// The kinds come from the checked buttons: a member without a button (the main bus, another DCA,
+// an effect the layers do not show) would lock every button while none shows checked.
 void apply_lock(DcaState* s) {
-    const uint8_t kinds = dca_member_kinds(s->index);
+    uint8_t kinds = 0;
+    for (const Member& m : s->members)
+        if (m.button->isChecked()) kinds = uint8_t(kinds | 1u << m.kind);
     for (const Member& m : s->members) {
         const bool open = dca_kind_open(kinds, m.kind);
         m.button->setEnabled(open);
@@ -184,7 +188,7 @@ void dca_open(PageObj* page, int kind, int index) {
     }
     s->ret = return_ctx_current();
     s->index = index;
-    page->set_channel(strip_number(STRIP_DCA, index));
+    page->set_channel(index);
     s->title->setText(QString::fromUtf8(strip_default_name(STRIP_DCA, index)));
     s->clear->setText(qtr("全部取消"));
     s->refresh->ask();

@@ -55,8 +55,9 @@ constexpr std::array<double, 4> BAND_START_HZ = {50, 223.6, 1000, 4472.1};
 
 struct EfxState : ChannelFrame {
     EfxState() : ChannelFrame(STRIP_FX, FX_EQ) {}
-    // The type this page wrote last with its defaults: its echo asks for no parameters again.
-    int own_type = 0;
+    // Set only while the page writes a type with its defaults: that write's own redraw asks for no
+    // parameters again (it has just written them); any later report of a type does.
+    bool suppress_param_reads = false;
     Button* info = nullptr;
     ParamTile *effect = nullptr, *param1 = nullptr, *param2 = nullptr;
     QLabel* select = nullptr;
@@ -157,11 +158,10 @@ void draw_type(EfxState* s, uint16_t type) {
     s->effect->setValue(QString::fromUtf8(fx_type_name(type)));
     draw_param(s, 1);
     draw_param(s, 2);
-    // A new type (a program recalled at the mixer, another console) brings new parameters.
-    if (type != s->own_type) {
-        s->own_type = 0;
+    // A type reported (a program recalled at the mixer, another console, even the same type
+    // again) brings the parameters the mixer now holds.
+    if (!s->suppress_param_reads)
         for (int f = FIELD_FX_PARAM1; f <= FIELD_FX_PARAM1 + 3; ++f) dc_request(s->field_id(f));
-    }
 }
 
 void bind_unit(EfxState* s) {
@@ -234,7 +234,6 @@ void build_editing(EfxState* s, QWidget* area) {
 void customise_strip(EfxState* s) {
     s->strip->hidePhantom();
     s->strip->hidePan();
-    s->strip->tagEnter()->hide();
     s->strip->fader()->setKnobImage(res_path("res/assets/slider/normal/img_slider_gold.png"));
 }
 
@@ -262,10 +261,11 @@ void choose_type(EfxState* s, int button) {
     const int type = fx_button_type(s->index, button);
     uint16_t p1 = 0, p2 = 0;
     if (!fx_type_defaults(type, p1, p2)) return;
-    s->own_type = type;
+    s->suppress_param_reads = true;
     s->binder.write(s->field_id(FIELD_FX_TYPE), uint16_t(type));
     s->binder.write(s->field_id(FIELD_FX_PARAM1), p1);
     s->binder.write(s->field_id(FIELD_FX_PARAM2), p2);
+    s->suppress_param_reads = false;
 }
 
 // The label and image are children of the effect tile: a tap on them is theirs, not the tile's.
@@ -342,8 +342,6 @@ void efx_open(PageObj* page, int kind, int index) {
     if (!s || !channel_frame_open_begin(s, kind, index, "efx")) return;
     s->programs->close();
     s->types->close();
-    s->own_type = 0;
-    page->set_channel(strip_number(STRIP_FX, index));
     show_texts(s);
     fill_popups(s);
     bind_unit(s);

@@ -133,7 +133,7 @@ UiBox* tile_row(QWidget* col) {
 void build_gate(ChartsState* s, QWidget* panel) {
     UiBox* col = column(panel, -1);
     s->gate_on = header(s, col, "噪声门");
-    s->gate = new GateGraph(col);
+    s->gate = new GateGraph(col, {}, gate_level_grid());
     s->gate->setCurveColor(color565(0x07E0));
     s->gate->setRise(GATE_RISE_10MS);
     s->gate->setTop(GATE_TOP_MS);

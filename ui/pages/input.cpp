@@ -17,7 +17,6 @@
 #include "ui/framework/ui_util.h"
 #include "ui/pages/channel_frame.h"
 #include "ui/pages/home.h"
-#include "ui/pages/rename_panel.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/channel_strip.h"
 #include "ui/widgets/param_tile.h"
@@ -192,7 +191,7 @@ void input_create(PageObj* page, uint16_t) {
     field_tag_set(s->strip->panSlider(), FIELD_IN_PAN);
     s->kit->add(s->strip->panSlider());
     QObject::connect(s->link, &Button::clicked, s->page, [s] { link_pressed(s); });
-    QObject::connect(s->rename, &Button::clicked, s->page, [s] { rename_panel_open(STRIP_INPUT, s->index); });
+    QObject::connect(s->rename, &Button::clicked, s->page, [s] { channel_frame_rename(s); });
 }
 
 void show_channel_kind(InputState* s) {
@@ -236,7 +235,6 @@ void input_open(PageObj* page, int kind, int index) {
     InputState* s = page_state<InputState>(page);
     if (!s || !channel_frame_open_begin(s, kind, index, "input")) return;
     s->stereo = strip_is_link_first(STRIP_INPUT, index);
-    page->set_channel(index);
     show_channel_kind(s);
     bind_channel(s);
     // The mixer is asked again for the whole channel: a page opened long after the sync shows

@@ -2,7 +2,6 @@
 
 #include "app/model/lang.h"
 #include "app/model/secret_rules.h"
-#include "app/protocol/datacenter.h"
 #include "app/protocol/text_cmd.h"
 #include "app/protocol/ui_hooks.h"
 #include "ui/framework/dialogs.h"
@@ -28,7 +27,7 @@ void edit_field() {
     text_entry_open(
         [](QWidget*, uint16_t, uint8_t, void*, const char* text) {
             // The field holds what the mixer can take: a pasted text is checked here too.
-            if (PasswordFault f = password_entry_check(text); f != PasswordFault::None)
+            if (PasswordFault f = lock_entry_check(text); f != PasswordFault::None)
                 return (void)toast_show(tr(password_fault_text(f)), 0xF800, 3000, nullptr, true);
             g_lock.field->setValue(text);
         },
@@ -86,7 +85,6 @@ bool lock_screen_visible() {
 void lock_screen_install_hooks() {
     ui_hooks().lock_screen_show = [] { lock_screen_show(false); };
     ui_hooks().lock_screen_close = lock_screen_close;
-    dc_env().screen_locked = lock_screen_visible;
 }
 
 QWidget* lock_screen_field() {

@@ -7,7 +7,7 @@ class QWidget;
 void lock_screen_show(bool lock_mode);
 void lock_screen_close();
 bool lock_screen_visible();
-// Installs lock_screen_show/close and the datacenter's screen_locked.
+// Installs lock_screen_show/close.
 void lock_screen_install_hooks();
 
 // Parts (tests): the password field, the action button (lock / unlock) and CANCEL.

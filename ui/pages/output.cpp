@@ -16,7 +16,6 @@
 #include "ui/pages/channel_frame.h"
 #include "ui/pages/chinfo.h"
 #include "ui/pages/home.h"
-#include "ui/pages/rename_panel.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/channel_strip.h"
 #include "ui/widgets/option_tile.h"
@@ -170,7 +169,6 @@ void build_editing(OutputState* s, QWidget* area) {
 void customise_strip(OutputState* s) {
     s->strip->hidePhantom();
     s->strip->hidePan();
-    s->strip->tagEnter()->hide();
     s->strip->showSources();
 }
 
@@ -187,7 +185,7 @@ void output_create(PageObj* page, uint16_t) {
     channel_frame_finish(s);
     customise_strip(s);
     for (ParamTile* t : {s->delay, s->phase, s->fbc}) s->kit->add(t);
-    QObject::connect(s->rename, &Button::clicked, s->page, [s] { rename_panel_open(STRIP_BUS, s->index); });
+    QObject::connect(s->rename, &Button::clicked, s->page, [s] { channel_frame_rename(s); });
     for (size_t i = 2; i < s->options.size(); ++i) {
         OptionTile* t = s->options[i];
         QObject::connect(t, &OptionTile::itemSelected, s->page, [s, t](int) { s->bands->ensureVisible(t); });
@@ -235,7 +233,6 @@ void show_bus_kind(OutputState* s) {
 void output_open(PageObj* page, int kind, int index) {
     OutputState* s = page_state<OutputState>(page);
     if (!s || !channel_frame_open_begin(s, kind, index, "output")) return;
-    page->set_channel(strip_number(STRIP_BUS, index));
     show_texts(s);
     show_bus_kind(s);
     bind_bus(s);

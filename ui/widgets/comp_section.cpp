@@ -49,8 +49,10 @@ CompSection::CompSection(QWidget* column, ParamBinder* binder, CompFields fields
     on_ = new ToggleSwitch(head);
     ui_flex_add(on_);
 
-    graph_ = new DynGraph(column);
+    graph_ = new DynGraph(column, dyn_compressor_x_grid(), dyn_compressor_y_grid());
     graph_->setCurveColor(color565(0xFFE0));
+    // The grid reaches +10 dB; a dragged threshold stops at the compressor's own 0 dB.
+    graph_->setThresholdMax(0);
     ui_set_size(graph_, UI_PCT(100), -1);
     ui_set_grow(graph_, 1);
     ui_flex_add(graph_);

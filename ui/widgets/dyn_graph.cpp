@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int LABEL_PAD = 4; // between the y labels and the plot
+
 // The compressor threshold's own range (-80..0 dB): a grid reaching above 0 dB would let a drag
 // set a threshold the mixer cannot hold.
 GraphGrid default_grid() {
@@ -29,11 +31,8 @@ GraphGrid sanitize(GraphGrid g) {
 } // namespace
 
 DynPlot dyn_plot_layout(int width, int height, int label_w, int label_h, int margin) {
-    DynPlot p;
-    p.x = label_w + 4 + margin;
-    p.y = label_h / 2 + margin;
-    p.w = std::max(1, width - label_h / 2 - margin - p.x);
-    p.h = std::max(1, height - label_h - margin - p.y);
+    const QRect area = graph_plot_area(QSize(width, height), label_w, label_h, LABEL_PAD, margin);
+    DynPlot p{area.x(), area.y(), area.width(), area.height()};
     // Equal dB scales need a square plot: shrink the longer side and keep the plot centred.
     if (p.w > p.h) {
         const int d = p.w - p.h;
@@ -45,6 +44,15 @@ DynPlot dyn_plot_layout(int width, int height, int label_w, int label_h, int mar
         p.h = p.w;
     }
     return p;
+}
+
+GraphGrid dyn_compressor_x_grid() {
+    return graph_grid_even(
+        -80, 10, 10, [](double v) { return int(v) % 20 == 0 || v > 0 ? QString::number(v) : QString(); });
+}
+
+GraphGrid dyn_compressor_y_grid() {
+    return graph_grid_even(-80, 10, 10, [](double v) { return v > -80 ? QString::number(v) : QString(); });
 }
 
 double dyn_ratio_from_drag(int pr_x, int pt_x, int pt_y, int y) {
@@ -152,7 +160,7 @@ void DynGraph::mouseMoveEvent(QMouseEvent* e) {
     const int y = std::clamp(pt.y(), plot_.y + 1, plot_.y + plot_.h);
     const double x_min = x_grid_.front().value, x_max = x_grid_.back().value;
     if (dragging_ == 1) {
-        const double t = x_min + (x - plot_.x) * (x_max - x_min) / plot_.w;
+        const double t = std::min(threshold_max_, x_min + (x - plot_.x) * (x_max - x_min) / plot_.w);
         if (std::lround(t * 10) != std::lround(threshold_ * 10)) threshold_ = t;
     } else {
         const double r = dyn_ratio_from_drag(pr_.x(), pt_.x(), pt_.y(), y);
@@ -172,39 +180,11 @@ void DynGraph::mouseReleaseEvent(QMouseEvent*) {
 
 void DynGraph::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
-    p.drawRoundedRect(QRectF(rect()), 3, 3);
-    p.setRenderHint(QPainter::Antialiasing, false);
-
+    graph_draw_background(p, rect());
     const int bottom = plot_.y + plot_.h;
-    QPen frame(color565(0x630C), 1), inner(color565(0x4208), 1);
-    inner.setDashPattern({2, 3});
-    for (size_t i = 0; i < x_grid_.size(); ++i) {
-        const bool edge = i == 0 || i + 1 == x_grid_.size();
-        p.setPen(edge ? frame : inner);
-        const int x = plot_.x + x_grid_[i].pos;
-        p.drawLine(x, plot_.y, x, bottom);
-    }
-    for (size_t i = 0; i < y_grid_.size(); ++i) {
-        const bool edge = i == 0 || i + 1 == y_grid_.size();
-        p.setPen(edge ? frame : inner);
-        const int y = bottom - y_grid_[i].pos;
-        p.drawLine(plot_.x, y, plot_.x + plot_.w, y);
-    }
-    p.setPen(color565(0xFFFF));
-    const QFontMetrics fm(font());
-    for (const auto& g : x_grid_) {
-        if (g.label.isEmpty()) continue;
-        const int w = fm.horizontalAdvance(g.label) + 4;
-        p.drawText(QRect(plot_.x + g.pos - w / 2, bottom + 1, w, label_h_), Qt::AlignCenter, g.label);
-    }
-    for (const auto& g : y_grid_) {
-        if (g.label.isEmpty()) continue;
-        p.drawText(QRect(0, bottom - g.pos - label_h_ / 2, plot_.x - 4, label_h_),
-                   Qt::AlignRight | Qt::AlignVCenter, g.label);
-    }
+    const GraphAxes axes{plot_.x, bottom, plot_.x, plot_.x + plot_.w, plot_.y, bottom, label_h_};
+    graph_draw_grid(p, x_grid_, y_grid_, axes, graph_style_dynamics());
+    graph_draw_labels(p, x_grid_, y_grid_, axes, LABEL_PAD, color565(0xFFFF));
 
     p.save();
     p.setClipRect(QRect(plot_.x, plot_.y, plot_.w + 1, plot_.h + 1));
@@ -223,15 +203,8 @@ void DynGraph::paintEvent(QPaintEvent*) {
     p.strokePath(curve, QPen(curve_color_, 2));
     p.restore();
 
-    p.setRenderHint(QPainter::Antialiasing);
     const QColor hc = interactive_ ? palette_main(PALETTE_ORANGE) : palette_main(PALETTE_GREY);
     const double r = label_h_ / 2.0;
-    for (auto [c, t] : {std::pair{pt_, "T"}, std::pair{pr_, "R"}}) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(hc);
-        p.drawEllipse(QPointF(c.x() + 0.5, c.y() + 0.5), r, r);
-        p.setPen(Qt::black);
-        p.drawText(QRectF(c.x() + 0.5 - r, c.y() + 0.5 - r, 2 * r, 2 * r), Qt::AlignCenter,
-                   QString::fromLatin1(t));
-    }
+    graph_draw_handle(p, pt_, r, hc, Qt::black, QStringLiteral("T"));
+    graph_draw_handle(p, pr_, r, hc, Qt::black, QStringLiteral("R"));
 }

@@ -19,6 +19,10 @@ struct DynPlot {
 DynPlot dyn_plot_layout(int width, int height, int label_w, int label_h, int margin = 2);
 // Ratio from a drag of the R handle to pointer y: one decimal (truncated), clamped 1..20.
 double dyn_ratio_from_drag(int pr_x, int pt_x, int pt_y, int y);
+// The compressors' grids: -80..+10 dB in steps of 10 on both axes, x labelled every 20 dB and at
+// +10, y labelled from -70 up (-80 would touch the x labels in the corner).
+GraphGrid dyn_compressor_x_grid();
+GraphGrid dyn_compressor_y_grid();
 
 class DynGraph : public QWidget {
     Q_OBJECT
@@ -28,6 +32,8 @@ public:
     void setInteractive(bool on);
     bool interactive() const { return interactive_; }
     void setThreshold(double db);
+    // The highest threshold a drag sets (a grid may reach above what the compressor takes).
+    void setThresholdMax(double db) { threshold_max_ = db; }
     void setRatio(double r);
     double threshold() const { return threshold_; }
     double ratio() const { return ratio_; }
@@ -63,6 +69,7 @@ private:
     int label_w_ = 0, label_h_ = 0;
     DynPlot plot_;
     double threshold_ = -20, ratio_ = 2, gain_ = 0;
+    double threshold_max_ = 1e9;
     QPoint p1_, pt_, pr_;
     int dragging_ = 0;
     QColor curve_color_;

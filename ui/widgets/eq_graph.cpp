@@ -198,8 +198,8 @@ EqGraph::EqGraph(QWidget* parent, std::vector<EqGridEntry> freq_grid, std::vecto
       gain_grid_(gain_grid.size() < 2 ? eq_default_gain_grid() : std::move(gain_grid)),
       curve_color_(palette_main(PALETTE_RED)) {
     if (freq_grid_.size() < 2) freq_grid_ = eq_default_freq_grid();
-    for (auto* g : {&freq_grid_, &gain_grid_})
-        for (auto& e : *g) e.label = e.label.left(15);
+    graph_grid_clip_labels(freq_grid_);
+    graph_grid_clip_labels(gain_grid_);
     gain_min_ = gain_grid_.front().value;
     gain_max_ = gain_grid_.back().value;
     setFont(ui_font_get(12));
@@ -365,10 +365,8 @@ void EqGraph::relayout() {
     const QFontMetrics fm(font());
     label_w_ = fm.horizontalAdvance(QStringLiteral("888"));
     label_h_ = fm.height();
-    plot_x_ = label_w_ + label_pad_ + margin_;
-    plot_y_ = margin_ + label_h_ / 2;
-    plot_w_ = std::max(0, width() - label_h_ / 2 - margin_ - plot_x_);
-    plot_h_ = std::max(1, height() - plot_y_ - label_h_ - margin_);
+    const QRect area = graph_plot_area(size(), label_w_, label_h_, label_pad_, margin_);
+    plot_x_ = area.x(), plot_y_ = area.y(), plot_w_ = area.width(), plot_h_ = area.height();
     zero_y_ = heightOfGain(0);
     for (size_t i = 0; i < freq_grid_.size(); ++i) {
         if (i == 0)
@@ -469,32 +467,13 @@ void EqGraph::mouseReleaseEvent(QMouseEvent*) {
 
 void EqGraph::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
-    p.drawRoundedRect(QRectF(rect()), 3, 3);
-    p.setRenderHint(QPainter::Antialiasing, false);
+    graph_draw_background(p, rect());
 
+    // The frame lines lie just outside the plot (the curve never covers them).
     const int bottom = plot_y_ + plot_h_ - 1;
-    const int left = plot_x_ - 1, right = plot_x_ + plot_w_;
-    const int top = plot_y_ - 1, floor_y = bottom + 1;
-    // Grid: frame lines solid, inner lines dashed 4 on / 5 off.
-    QPen solid(color565(0x738E), 1);
-    QPen dashed(color565(0x4A49), 1);
-    dashed.setDashPattern({4, 5});
-    for (size_t i = 0; i < freq_grid_.size(); ++i) {
-        const bool frame = i == 0 || i + 1 == freq_grid_.size();
-        const int x = plot_x_ + freq_grid_[i].pos;
-        p.setPen(frame ? solid : dashed);
-        p.drawLine(QPointF(x + 0.5, top + 0.5), QPointF(x + 0.5, floor_y + 0.5));
-    }
-    for (size_t i = 0; i < gain_grid_.size(); ++i) {
-        const bool frame = i == 0 || i + 1 == gain_grid_.size();
-        const int y = bottom - gain_grid_[i].pos;
-        p.setPen(frame ? solid : dashed);
-        const int ext = frame ? 1 : 0;
-        p.drawLine(QPointF(left - ext + 0.5, y + 0.5), QPointF(right + ext + 0.5, y + 0.5));
-    }
+    const GraphAxes axes{plot_x_, bottom, plot_x_ - 1, plot_x_ + plot_w_, plot_y_ - 1, bottom + 1, label_h_};
+    // Frame lines solid, inner lines dashed 4 on / 5 off.
+    graph_draw_grid(p, freq_grid_, gain_grid_, axes, {color565(0x738E), color565(0x4A49), {4, 5}, 1});
 
     // Curves, clipped to the plot.
     p.save();
@@ -537,22 +516,7 @@ void EqGraph::paintEvent(QPaintEvent*) {
     curve(sum_px_, curve_color_, curve_opa_, fill_);
     p.restore();
 
-    // Labels.
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(color565(0xFFFF));
-    const QFontMetrics fm(font());
-    for (const auto& g : gain_grid_) {
-        if (g.label.isEmpty()) continue;
-        const int y = bottom - g.pos;
-        p.drawText(QRect(margin_, y - label_h_ / 2, label_w_, label_h_), Qt::AlignRight | Qt::AlignVCenter,
-                   g.label);
-    }
-    for (const auto& g : freq_grid_) {
-        if (g.label.isEmpty()) continue;
-        const int x = plot_x_ + g.pos;
-        const int w = fm.horizontalAdvance(g.label) + 4;
-        p.drawText(QRect(x - w / 2, floor_y + 1, w, label_h_), Qt::AlignHCenter | Qt::AlignTop, g.label);
-    }
+    graph_draw_labels(p, freq_grid_, gain_grid_, axes, label_pad_, color565(0xFFFF));
 
     // Handles.
     p.save();
@@ -569,12 +533,7 @@ void EqGraph::paintEvent(QPaintEvent*) {
         else
             bg = color565(0xFB37, 153), txt = QString::number(f->number);
         if (f == selected_) bg = color565(0x07E0, 153);
-        const double r = handleRadius();
-        p.setPen(Qt::NoPen);
-        p.setBrush(bg);
-        p.drawEllipse(QPointF(c.x() + 0.5, c.y() + 0.5), r, r);
-        p.setPen(color565(0xFFFF));
-        p.drawText(QRectF(c.x() + 0.5 - r, c.y() + 0.5 - r, 2 * r, 2 * r), Qt::AlignCenter, txt);
+        graph_draw_handle(p, c, handleRadius(), bg, color565(0xFFFF), txt);
     };
     for (const EqFilter* b : bands_) handle(b);
     if (lpf_) handle(lpf_);

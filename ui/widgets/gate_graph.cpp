@@ -11,23 +11,25 @@
 
 namespace {
 
+constexpr int LABEL_PAD = 4; // between the y labels and the plot
+constexpr int MARGIN = 2;
+
 GraphGrid default_y_grid() {
-    GraphGrid g;
-    for (int v = -80; v <= 0; v += 10) g.push_back({double(v), QString::number(v), 0});
-    return g;
+    return graph_grid_even(-80, 0, 9, [](double v) { return QString::number(v); });
 }
 
 } // namespace
+
+GraphGrid gate_level_grid() {
+    return graph_grid_even(-80, 0, 7,
+                           [](double v) { return int(v) % 40 == 0 ? QString::number(v) : QString(); });
+}
 
 GateGraph::GateGraph(QWidget* parent, GraphGrid x_grid, GraphGrid y_grid)
     : QWidget(parent), x_grid_(std::move(x_grid)), y_grid_(std::move(y_grid)),
       curve_color_(palette_main(PALETTE_LIGHT_BLUE)) {
     if (y_grid_.size() < 2) y_grid_ = default_y_grid();
-    if (x_grid_.size() < 2) {
-        x_grid_.clear();
-        const size_t n = y_grid_.size();
-        for (size_t i = 0; i < n; ++i) x_grid_.push_back({double(i) * 5000.0 / double(n - 1), QString(), 0});
-    }
+    if (x_grid_.size() < 2) x_grid_ = graph_grid_even(0, 5000, int(y_grid_.size()), nullptr);
     graph_grid_clip_labels(x_grid_);
     graph_grid_clip_labels(y_grid_);
     setFont(ui_font_get(12));
@@ -90,10 +92,8 @@ void GateGraph::relayout() {
     label_w_ = fm.horizontalAdvance(QStringLiteral("8888"));
     label_h_ = fm.height();
     // A time axis against a level axis: no reason to square the plot as the dynamics graph does.
-    plot_x_ = label_w_ + 4 + 2;
-    plot_y_ = label_h_ / 2 + 2;
-    plot_w_ = std::max(1, width() - label_h_ / 2 - 2 - plot_x_);
-    plot_h_ = std::max(1, height() - label_h_ - 2 - plot_y_);
+    const QRect area = graph_plot_area(size(), label_w_, label_h_, LABEL_PAD, MARGIN);
+    plot_x_ = area.x(), plot_y_ = area.y(), plot_w_ = area.width(), plot_h_ = area.height();
     for (size_t i = 0; i < x_grid_.size(); ++i)
         x_grid_[i].pos = (i + 1 == x_grid_.size() ? plot_x_ + plot_w_ : xOfTime(x_grid_[i].value)) - plot_x_;
     for (size_t i = 0; i < y_grid_.size(); ++i)
@@ -145,37 +145,11 @@ void GateGraph::mouseReleaseEvent(QMouseEvent*) {
 
 void GateGraph::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
-    p.drawRoundedRect(QRectF(rect()), 3, 3);
-    p.setRenderHint(QPainter::Antialiasing, false);
-
+    graph_draw_background(p, rect());
     const int bottom = plot_y_ + plot_h_;
-    QPen frame(color565(0x630C), 1), inner(color565(0x4208), 1);
-    inner.setDashPattern({2, 3});
-    for (size_t i = 0; i < x_grid_.size(); ++i) {
-        p.setPen(i == 0 || i + 1 == x_grid_.size() ? frame : inner);
-        const int x = plot_x_ + x_grid_[i].pos;
-        p.drawLine(x, plot_y_, x, bottom);
-    }
-    for (size_t i = 0; i < y_grid_.size(); ++i) {
-        p.setPen(i == 0 || i + 1 == y_grid_.size() ? frame : inner);
-        const int y = bottom - y_grid_[i].pos;
-        p.drawLine(plot_x_, y, plot_x_ + plot_w_, y);
-    }
-    p.setPen(color565(0xFFFF));
-    const QFontMetrics fm(font());
-    for (const auto& g : x_grid_) {
-        if (g.label.isEmpty()) continue;
-        const int w = fm.horizontalAdvance(g.label) + 4;
-        p.drawText(QRect(plot_x_ + g.pos - w / 2, bottom + 1, w, label_h_), Qt::AlignCenter, g.label);
-    }
-    for (const auto& g : y_grid_) {
-        if (g.label.isEmpty()) continue;
-        p.drawText(QRect(0, bottom - g.pos - label_h_ / 2, plot_x_ - 4, label_h_),
-                   Qt::AlignRight | Qt::AlignVCenter, g.label);
-    }
+    const GraphAxes axes{plot_x_, bottom, plot_x_, plot_x_ + plot_w_, plot_y_, bottom, label_h_};
+    graph_draw_grid(p, x_grid_, y_grid_, axes, graph_style_dynamics());
+    graph_draw_labels(p, x_grid_, y_grid_, axes, LABEL_PAD, color565(0xFFFF));
 
     p.save();
     p.setClipRect(QRect(plot_x_, plot_y_, plot_w_ + 1, plot_h_ + 1));
@@ -191,15 +165,8 @@ void GateGraph::paintEvent(QPaintEvent*) {
     p.strokePath(path, QPen(curve_color_, 2));
     p.restore();
 
-    p.setRenderHint(QPainter::Antialiasing);
     const QColor hc = interactive_ ? palette_main(PALETTE_ORANGE) : palette_main(PALETTE_GREY);
     const double r = label_h_ / 2.0;
-    for (auto [c, t] : {std::pair{pts_[1], "D"}, std::pair{pts_[2], "T"}}) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(hc);
-        p.drawEllipse(QPointF(c.x() + 0.5, c.y() + 0.5), r, r);
-        p.setPen(Qt::black);
-        p.drawText(QRectF(c.x() + 0.5 - r, c.y() + 0.5 - r, 2 * r, 2 * r), Qt::AlignCenter,
-                   QString::fromLatin1(t));
-    }
+    graph_draw_handle(p, pts_[1], r, hc, Qt::black, QStringLiteral("D"));
+    graph_draw_handle(p, pts_[2], r, hc, Qt::black, QStringLiteral("T"));
 }

@@ -11,6 +11,10 @@
 
 class QTimer;
 
+// The input page's level grid: 7 lines evenly over the gate threshold's -80..0 dB, labelled at
+// -80, -40 and 0 (the lines between fall on no round dB value).
+GraphGrid gate_level_grid();
+
 class GateGraph : public QWidget {
     Q_OBJECT
 public:

@@ -58,10 +58,22 @@ void confirm_watch(Fader* f, ParamId id) {
         QObject::connect(timer, &QTimer::timeout, timer, confirm_look_pass);
         timer->start();
     }
+    // Pages bind their faders again on every open: a fader keeps one watch, on the id it shows
+    // now (a watch left on the channel shown before would paint its state on this one).
+    for (ConfirmWatch& w : g_watches)
+        if (w.fader == f) {
+            w.id = id;
+            return;
+        }
     g_watches.push_back({f, id});
 }
 
 } // namespace
+
+size_t confirm_watch_count() {
+    std::erase_if(g_watches, [](const ConfirmWatch& w) { return w.fader.isNull(); });
+    return g_watches.size();
+}
 
 uint16_t fader_write_value(uint16_t stored, float db) {
     return static_cast<uint16_t>((stored & 0xC000) | (display_to_raw(UNIT_LEVEL, db) & 0x3FFF));

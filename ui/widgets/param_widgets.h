@@ -5,6 +5,7 @@
 #include "app/model/param_ids.h"
 #include "ui/framework/param_binder.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -21,6 +22,8 @@ class TagButton;
 void bind_fader(ParamBinder& b, Fader* f, ParamId id);
 // The level word a drag to `db` writes over `stored`: its flag bits and the new level.
 uint16_t fader_write_value(uint16_t stored, float db);
+// How many bound faders the unconfirmed look watches (one per live fader).
+size_t confirm_watch_count();
 
 // A two-state tag: checked when is_on(value); a tap writes next(stored value).
 void bind_switch(ParamBinder& b, TagButton* t, ParamId id, std::function<bool(uint16_t)> is_on,
