@@ -88,8 +88,19 @@ void ini_write(const std::string& section, const std::string& key, const std::st
     } else if (section_end >= 0) {
         lines.insert(lines.begin() + section_end, key + "=" + value);
     }
-    std::ofstream out(g_cfg_path, std::ios::binary | std::ios::trunc);
-    for (const std::string& l : lines) out << l << "\r\n";
+    // Written beside the file and renamed over it: a crash or a full disk mid-write leaves the old
+    // file whole instead of a truncated one.
+    const std::string tmp = g_cfg_path + ".new";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        for (const std::string& l : lines) out << l << "\r\n";
+        out.flush();
+        if (!out) {
+            std::remove(tmp.c_str());
+            return;
+        }
+    }
+    if (std::rename(tmp.c_str(), g_cfg_path.c_str()) != 0) std::remove(tmp.c_str());
 }
 
 std::function<uint32_t()> g_tick_source;
@@ -110,6 +121,11 @@ void nativecfg_get_lang(char* buf, size_t size) {
 
 void nativecfg_set_lang(const char* value) {
     ini_write("app", "LANG", value ? value : "");
+}
+
+void nativecfg_set(const char* key, const char* value) {
+    if (!key || !*key) return;
+    ini_write("app", key, value ? value : "");
 }
 
 void nativecfg_set_path(const std::string& path) {

@@ -13,6 +13,8 @@
 bool nativecfg_get(const char* key, char* buf, size_t size);
 void nativecfg_get_lang(char* buf, size_t size);
 void nativecfg_set_lang(const char* value);
+// Any key of section "app"; the file is replaced whole (written aside, then renamed over it).
+void nativecfg_set(const char* key, const char* value);
 // Tests point the settings file elsewhere; an empty path restores "nativecfg.ini".
 void nativecfg_set_path(const std::string& path);
 const std::string& nativecfg_path();

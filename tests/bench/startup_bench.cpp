@@ -134,7 +134,10 @@ Figures run_console() {
     ui_fonts_preload(); // as the console's main does, before anything else
     QApplication app(argc, argv);
     mark(f, "QApplication", ms_since(t0));
-    ConsoleWindow* win = host_window_create(1280, 800, true);
+    QWidget* canvas = host_canvas_create();
+    HostWindowOptions place;
+    place.size = QSize(1280, 800);
+    ConsoleWindow* win = host_window_create(canvas, place);
     if (!win) return f;
     mark(f, "window", ms_since(t0));
     FirstPaint fp(t0); // any widget of the window: the pages cover the window itself
@@ -150,7 +153,7 @@ Figures run_console() {
     // The UI font (a CJK face of several MB) is loaded once; doing it here splits it off app_init.
     ui_fonts_init();
     mark(f, "UI font", ms_since(t0));
-    app_init(argc, argv, win, options);
+    app_init(argc, argv, canvas, options);
     log_set_sink(nullptr);
     mark(f, "app_init (pages built)", ms_since(t0));
     while (ms_since(t0) < 30000) {
@@ -175,6 +178,7 @@ Figures run_console() {
     }
     link_close();
     delete win;
+    delete canvas;
     return f;
 }
 
