@@ -111,6 +111,8 @@ ConsoleWindow::ConsoleWindow(QWidget* canvas) : canvas_(canvas) {
     setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
     auto* scene = new QGraphicsScene(0, 0, HOST_CANVAS_W, HOST_CANVAS_H, this);
     scene->setBackgroundBrush(Qt::black);
+    // One item: an index of items only costs time on every update.
+    scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     setScene(scene);
     // A decorated top-level widget would get a window frame drawn inside the scene.
     canvas->hide();
