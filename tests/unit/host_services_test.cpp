@@ -6,6 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 class NativeCfg : public ::testing::Test {
@@ -20,6 +23,10 @@ protected:
         std::remove(path_.c_str());
     }
     void write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
+    std::string read_all() {
+        std::ifstream in(path_, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
     std::string path_;
 };
 
@@ -59,6 +66,25 @@ TEST_F(NativeCfg, SetLangReplacesOrAddsAndKeepsOtherKeys) {
     std::ifstream in(path_);
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(all.find("LANG"), all.rfind("LANG")) << "LANG written once: " << all;
+}
+
+// The file is replaced whole or not at all: a write that cannot finish leaves the old file as it
+// was, never a truncated one.
+TEST_F(NativeCfg, AWriteThatFailsLeavesTheFileWhole) {
+    const std::string before = "[app]\r\nLANG=en\r\nWINDOW=0,0,1280,800\r\n";
+    write(before);
+    const std::string aside = path_ + ".new";
+    ASSERT_EQ(mkdir(aside.c_str(), 0700), 0); // where the new file would be written
+    nativecfg_set("WINDOW", "10,20,1229,768");
+    EXPECT_EQ(read_all(), before);
+    rmdir(aside.c_str());
+    nativecfg_set("WINDOW", "10,20,1229,768");
+    char buf[32];
+    ASSERT_TRUE(nativecfg_get("WINDOW", buf, sizeof buf));
+    EXPECT_STREQ(buf, "10,20,1229,768");
+    nativecfg_get_lang(buf, sizeof buf);
+    EXPECT_STREQ(buf, "en");
+    EXPECT_NE(access(aside.c_str(), F_OK), 0) << "nothing left beside it";
 }
 
 TEST(Semaphore, CountsPostsAndTimesOut) {
