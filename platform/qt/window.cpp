@@ -9,6 +9,7 @@
 #include <QGraphicsSceneWheelEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QWheelEvent>
@@ -24,6 +25,26 @@ bool g_start_maximised = false;
 bool g_start_full_screen = false;
 
 constexpr QSize MIN_WINDOW(HOST_CANVAS_W / 2, HOST_CANVAS_H / 2);
+// Redraws only the widgets that changed. The scene unites an item's updates into one rectangle, so
+// meters at both ends of a strip row would redraw the whole row at every meter frame. The item
+// cache keeps the updated rectangles apart and paints with them as the clip: only the widgets in
+// them are drawn (the cache is at the window's own resolution, so nothing is stretched).
+class CanvasProxy : public QGraphicsProxyWidget {
+public:
+    CanvasProxy() { setCacheMode(QGraphicsItem::DeviceCoordinateCache); }
+    void paint(QPainter* p, const QStyleOptionGraphicsItem* option, QWidget* w) override {
+        QWidget* canvas = widget();
+        if (!canvas || !canvas->isVisible() || !p->hasClipping()) {
+            QGraphicsProxyWidget::paint(p, option, w);
+            return;
+        }
+        QRegion dirty;
+        for (const QRect& r : p->clipRegion()) dirty += r.adjusted(-1, -1, 1, 1);
+        dirty &= QRect(QPoint(0, 0), canvas->size());
+        if (!dirty.isEmpty()) canvas->render(p, dirty.boundingRect().topLeft(), dirty);
+    }
+};
+
 } // namespace
 
 uint32_t host_key_to_ui_key(int k, const QString& text) {
@@ -117,7 +138,9 @@ ConsoleWindow::ConsoleWindow(QWidget* canvas) : canvas_(canvas) {
     // A decorated top-level widget would get a window frame drawn inside the scene.
     canvas->hide();
     canvas->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    proxy_ = scene->addWidget(canvas);
+    proxy_ = new CanvasProxy;
+    proxy_->setWidget(canvas);
+    scene->addItem(proxy_);
     canvas->show();
     proxy_->setPos(0, 0);
     proxy_->setFocus();
