@@ -15,7 +15,9 @@
 #include "ui/widgets/fader.h"
 
 #include <QKeyEvent>
+#include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -174,38 +176,53 @@ TEST_F(ConsoleWindowTest, EveryPagesWidgetsAreInsideTheCanvasAndHitWhereTheyAreS
     }
 }
 
+// A mouse and a finger, each through Qt's own input path into the window.
+enum class Pointer { Mouse, Touch };
+
 TEST_F(ConsoleWindowTest, AFaderDragThroughTheWindowWritesTheSameLevelAtEveryScale) {
     const ParamId level = param_id(STRIP_INPUT, 2, FIELD_FADER);
     ASSERT_TRUE(rig->sync());
     select_layer(0);
     rig->pump();
+    QPointingDevice* finger = QTest::createTouchDevice();
     std::vector<uint16_t> held;
     for (const Size& s : SIZES) {
-        SCOPED_TRACE(s.name);
-        resize(s.window);
-        rig->sim_set(level, 600);
-        ASSERT_TRUE(rig->pump_until([&] { return dc_get(level) == 600; }, WAIT_MS));
-        rig->pump(50);
-        Fader* f = layer_page_strip(strip_number(STRIP_INPUT, 2))->fader();
-        const QPoint knob = f->knobRect().center();
-        // The fader takes the level from where the pointer is. A window pixel covers two canvas
-        // pixels at the smallest scale: the drag ends on a canvas row every scale here has a
-        // window row for (a multiple of 100), so the same level is asked for at every scale.
-        const int knob_y = f->mapTo(canvas(), knob).y();
-        const int end_y = (knob_y - 20) / 100 * 100;
-        ASSERT_GT(end_y, f->mapTo(canvas(), QPoint(0, f->travelTop())).y());
-        const QPoint end(knob.x(), knob.y() - (knob_y - end_y));
-        mouse(QEvent::MouseButtonPress, at(f, knob));
-        for (int dy = 10; dy < knob_y - end_y; dy += 10)
-            mouse(QEvent::MouseMove, at(f, knob - QPoint(0, dy)));
-        mouse(QEvent::MouseMove, at(f, end));
-        mouse(QEvent::MouseButtonRelease, at(f, end));
-        ASSERT_TRUE(
-            rig->pump_until([&] { return dc_get(level) != 600 && !dc_send_pending(level); }, WAIT_MS));
-        const uint16_t v = rig->sim_param(level);
-        EXPECT_EQ(v, dc_get(level));
-        EXPECT_GT(v, 600) << "up is louder";
-        held.push_back(v);
+        for (Pointer how : {Pointer::Mouse, Pointer::Touch}) {
+            SCOPED_TRACE(std::string(s.name) + (how == Pointer::Touch ? " touch" : " mouse"));
+            resize(s.window);
+            rig->sim_set(level, 600);
+            ASSERT_TRUE(rig->pump_until([&] { return dc_get(level) == 600; }, WAIT_MS));
+            rig->pump(50);
+            Fader* f = layer_page_strip(strip_number(STRIP_INPUT, 2))->fader();
+            const QPoint knob = f->knobRect().center();
+            // The fader takes the level from where the pointer is. A window pixel covers two canvas
+            // pixels at the smallest scale: the drag ends on a canvas row every scale here has a
+            // window row for (a multiple of 100), so the same level is asked for at every scale.
+            const int knob_y = f->mapTo(canvas(), knob).y();
+            const int end_y = (knob_y - 20) / 100 * 100;
+            ASSERT_GT(end_y, f->mapTo(canvas(), QPoint(0, f->travelTop())).y());
+            const QPoint end(knob.x(), knob.y() - (knob_y - end_y));
+            std::vector<QPoint> path = {at(f, knob)};
+            for (int dy = 10; dy < knob_y - end_y; dy += 10) path.push_back(at(f, knob - QPoint(0, dy)));
+            path.push_back(at(f, end));
+            if (how == Pointer::Mouse) {
+                mouse(QEvent::MouseButtonPress, path.front());
+                for (size_t k = 1; k < path.size(); ++k) mouse(QEvent::MouseMove, path[k]);
+                mouse(QEvent::MouseButtonRelease, path.back());
+            } else {
+                QWindow* window = win->windowHandle();
+                QTest::touchEvent(window, finger).press(0, path.front(), window);
+                for (size_t k = 1; k < path.size(); ++k)
+                    QTest::touchEvent(window, finger).move(0, path[k], window);
+                QTest::touchEvent(window, finger).release(0, path.back(), window);
+            }
+            ASSERT_TRUE(
+                rig->pump_until([&] { return dc_get(level) != 600 && !dc_send_pending(level); }, WAIT_MS));
+            const uint16_t v = rig->sim_param(level);
+            EXPECT_EQ(v, dc_get(level));
+            EXPECT_GT(v, 600) << "up is louder";
+            held.push_back(v);
+        }
     }
     for (uint16_t v : held) EXPECT_EQ(v, held.front());
 }
