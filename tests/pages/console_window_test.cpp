@@ -184,7 +184,7 @@ TEST_F(ConsoleWindowTest, AFaderDragThroughTheWindowWritesTheSameLevelAtEverySca
     ASSERT_TRUE(rig->sync());
     select_layer(0);
     rig->pump();
-    QPointingDevice* finger = QTest::createTouchDevice();
+    const std::unique_ptr<QPointingDevice> finger(QTest::createTouchDevice());
     std::vector<uint16_t> held;
     for (const Size& s : SIZES) {
         for (Pointer how : {Pointer::Mouse, Pointer::Touch}) {
@@ -211,10 +211,10 @@ TEST_F(ConsoleWindowTest, AFaderDragThroughTheWindowWritesTheSameLevelAtEverySca
                 mouse(QEvent::MouseButtonRelease, path.back());
             } else {
                 QWindow* window = win->windowHandle();
-                QTest::touchEvent(window, finger).press(0, path.front(), window);
+                QTest::touchEvent(window, finger.get()).press(0, path.front(), window);
                 for (size_t k = 1; k < path.size(); ++k)
-                    QTest::touchEvent(window, finger).move(0, path[k], window);
-                QTest::touchEvent(window, finger).release(0, path.back(), window);
+                    QTest::touchEvent(window, finger.get()).move(0, path[k], window);
+                QTest::touchEvent(window, finger.get()).release(0, path.back(), window);
             }
             ASSERT_TRUE(
                 rig->pump_until([&] { return dc_get(level) != 600 && !dc_send_pending(level); }, WAIT_MS));
