@@ -5,7 +5,7 @@ PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl1-mesa-dev
   libcjson-dev libfontconfig-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-droid-fallback fonts-font-awesome fonts-materialdesignicons-webfont
+  fonts-wqy-microhei fonts-droid-fallback fonts-font-awesome fonts-materialdesignicons-webfont
   xvfb xauth iproute2 util-linux clang-format
 )
 missing=()

@@ -1,5 +1,7 @@
 #include "app/console/app_qt.h"
 
+#include "app/console/shortcuts.h"
+
 #include "app/app_core.h"
 #include "app/base/log.h"
 #include "app/cmdline.h"
@@ -51,6 +53,7 @@
 #include <QVBoxLayout>
 
 #include <arpa/inet.h>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -154,7 +157,7 @@ void open_check() {
 
 // A run that was only kept alive for its picture (-quit-after) ends once the picture is written.
 void take_screenshot_and_quit() {
-    app_screenshot(host_window(), g_options.screenshot);
+    app_screenshot(app_screenshot_source(g_options), g_options.screenshot);
     if (g_options.quit_after_ms >= 0) quit_requested = true;
 }
 
@@ -275,6 +278,20 @@ bool app_options_take(int* argc, char** argv, AppOptions* out, std::string* erro
             const char* v = value(a);
             if (!v) return false;
             out->open = v;
+        } else if (std::strcmp(a, "-size") == 0) {
+            const char* v = value(a);
+            if (!v) return false;
+            int width = 0, height = 0;
+            char tail = 0;
+            if (std::sscanf(v, "%dx%d%c", &width, &height, &tail) != 2 || width < 640 || height < 400 ||
+                width > 7680 || height > 4800) {
+                *error = std::string("not a window size WxH from 640x400 to 7680x4800: '") + v + "'";
+                return false;
+            }
+            out->width = width;
+            out->height = height;
+        } else if (std::strcmp(a, "-fullscreen") == 0) {
+            out->full_screen = true;
         } else if (std::strcmp(a, "-quit-after") == 0) {
             const char* v = value(a);
             if (!v) return false;
@@ -296,6 +313,12 @@ bool app_options_take(int* argc, char** argv, AppOptions* out, std::string* erro
         return false;
     }
     return true;
+}
+
+QWidget* app_screenshot_source(const AppOptions& options) {
+    ConsoleWindow* w = host_window();
+    if (!w) return nullptr;
+    return options.width > 0 ? static_cast<QWidget*>(w) : w->canvas();
 }
 
 bool app_screenshot(QWidget* window, const std::string& path) {
@@ -388,15 +411,16 @@ void app_init(int argc, char** argv, QWidget* screen, const AppOptions& options)
                 // connecting (offline link, values not yet read). Say so, for whoever collects it.
                 log_printf("screenshot %s: not ready (link down or reads pending)\n",
                            g_options.screenshot.c_str());
-                app_screenshot(host_window(), g_options.screenshot);
+                app_screenshot(app_screenshot_source(g_options), g_options.screenshot);
             }
             quit_requested = true;
         });
     }
 
-    if (auto* win = qobject_cast<ConsoleWindow*>(screen)) {
+    if (ConsoleWindow* win = host_window(); win && win->canvas() == screen) {
         win->on_wheel = wheel_to_encoder;
         show_window_install(win);
+        win->on_shortcut = shortcut_run;
         // Shown once its first page is built: a widget added to a shown window is polished and laid
         // out on its own, which costs start-up several times the single pass of showing it whole.
         host_window_show(win);
@@ -445,13 +469,23 @@ int app_main(int argc, char** argv) {
         if (!debug_dialog_run()) return 0;
     }
 
-    ConsoleWindow* win = host_window_create(UI_SCREEN_W, UI_SCREEN_H, !options.screenshot.empty());
-    if (!win) return -1;
-    app_init(argc, argv, win, options);
+    HostWindowOptions place;
+    if (options.width > 0) place.size = QSize(options.width, options.height);
+    place.full_screen = options.full_screen;
+    // Runs for pictures and scripts leave the operator's remembered window alone.
+    place.remember = options.screenshot.empty() && options.quit_after_ms < 0;
+    QWidget* canvas = host_canvas_create();
+    ConsoleWindow* win = host_window_create(canvas, place);
+    if (!win) {
+        delete canvas;
+        return -1;
+    }
+    app_init(argc, argv, canvas, options);
 
     while (!quit_requested) main_loop_step();
     app_quit();
     delete win;
+    delete canvas;
     return 0;
 }
 

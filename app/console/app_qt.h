@@ -1,6 +1,6 @@
 // The console's start-up on Qt: the order the system comes up in, the main loop step, the
-// options that are ours (-connect, -demo, -offline, -screenshot, -quit-after, -open, -v) and the wiring of
-// the core's hooks to the pages.
+// options that are ours (-connect, -demo, -offline, -screenshot, -quit-after, -open, -v, -size,
+// -fullscreen) and the wiring of the core's hooks to the pages.
 #pragma once
 
 #include <cstdint>
@@ -19,11 +19,14 @@ struct AppOptions {
     int quit_after_ms = -1; // -quit-after MS: end with 0 then, or once the screenshot asked for is written
     std::string open;       // -open PAGE[:INDEX]: that page after the first full sync (see open_names.h)
     bool verbose = false;   // -v: the link health summary in the log every 10 s
+    int width = 0;          // -size WxH: the window's client size (0: fit the screen, or as remembered)
+    int height = 0;
+    bool full_screen = false; // -fullscreen
 };
 
 // Takes our options out of argv (so the command line of the core never sees them). Returns false
-// with a message in *error when one of them lacks its value, the address is not IPv4, or -offline
-// comes with -connect.
+// with a message in *error when one of them lacks its value, the address is not IPv4, -offline
+// comes with -connect, or the size is not WxH within 640x400 .. 7680x4800.
 bool app_options_take(int* argc, char** argv, AppOptions* out, std::string* error);
 
 // Process entry: returns 0 on a normal end and when the debug dialog is cancelled, -1 when the
@@ -41,5 +44,7 @@ void main_loop_step();
 void app_quit();
 // The hooks from the core to the pages (also used by tests that build pages without app_init).
 void app_install_ui_hooks();
-// Writes the window as PNG; false when it cannot be written.
+// Writes the widget (the canvas, or the whole window) as PNG; false when it cannot be written.
 bool app_screenshot(QWidget* window, const std::string& path);
+// What -screenshot writes: the canvas at its logical size, or the window when -size was given.
+QWidget* app_screenshot_source(const AppOptions& options);

@@ -116,6 +116,11 @@ bool nativecfg_set_lang(const char* value) {
     return ini_write("app", "LANG", value ? value : "");
 }
 
+bool nativecfg_set(const char* key, const char* value) {
+    if (!key || !*key) return false;
+    return ini_write("app", key, value ? value : "");
+}
+
 void nativecfg_set_path(const std::string& path) {
     g_cfg_path = path.empty() ? "nativecfg.ini" : path;
 }

@@ -14,6 +14,8 @@ bool nativecfg_get(const char* key, char* buf, size_t size);
 void nativecfg_get_lang(char* buf, size_t size);
 // Replaces the file whole; false (the file as it was) when it could not be written.
 bool nativecfg_set_lang(const char* value);
+// Any key of section "app", written the same way.
+bool nativecfg_set(const char* key, const char* value);
 // Tests point the settings file elsewhere; an empty path restores "nativecfg.ini".
 void nativecfg_set_path(const std::string& path);
 const std::string& nativecfg_path();

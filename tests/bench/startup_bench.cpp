@@ -3,8 +3,9 @@
 // at most 2.5x), with where the time goes, and beside it the same window showing one line of text
 // in the UI font (the least any text costs); resident memory once the first full synchronisation
 // with a mixer has finished; and the CPU the connected console takes while it idles on the layer
-// page's 16-strip view with the meters streaming (goal at most 5 % of one core). Each measurement
-// runs in its own child process so that neither inherits the other's memory. The mixer is the
+// page's 16-strip view with the meters streaming (goal at most 3 % of one core). The console's
+// window is the one the program shows: its canvas drawn through the window's scale (1:1 here). Each
+// measurement runs in its own child process so that neither inherits the other's memory. The mixer is the
 // simulator, on loopback.
 //
 // Run inside a private network namespace:
@@ -134,7 +135,10 @@ Figures run_console() {
     ui_fonts_preload(); // as the console's main does, before anything else
     QApplication app(argc, argv);
     mark(f, "QApplication", ms_since(t0));
-    ConsoleWindow* win = host_window_create(1280, 800, true);
+    QWidget* canvas = host_canvas_create();
+    HostWindowOptions place;
+    place.size = QSize(1280, 800);
+    ConsoleWindow* win = host_window_create(canvas, place);
     if (!win) return f;
     mark(f, "window", ms_since(t0));
     FirstPaint fp(t0); // any widget of the window: the pages cover the window itself
@@ -150,7 +154,7 @@ Figures run_console() {
     // The UI font (a CJK face of several MB) is loaded once; doing it here splits it off app_init.
     ui_fonts_init();
     mark(f, "UI font", ms_since(t0));
-    app_init(argc, argv, win, options);
+    app_init(argc, argv, canvas, options);
     log_set_sink(nullptr);
     mark(f, "app_init (pages built)", ms_since(t0));
     while (ms_since(t0) < 30000) {
@@ -175,6 +179,7 @@ Figures run_console() {
     }
     link_close();
     delete win;
+    delete canvas;
     return f;
 }
 
@@ -235,6 +240,11 @@ int main() {
     if (empty.first_frame_ms > 0 && one_line.first_frame_ms > 0)
         std::printf("first frame, one line of text / empty window: %.2fx (what any text costs)\n",
                     one_line.first_frame_ms / empty.first_frame_ms);
+    if (one_line.first_frame_ms > 0 && console.first_frame_ms > 0)
+        std::printf("first frame, console on the overview / one line of text: %.2fx (goal <= 1.5x)\n",
+                    console.first_frame_ms / one_line.first_frame_ms);
+    if (console.synced_ms > 0)
+        std::printf("full sync after launch: %.1f ms (goal < 150 ms)\n", console.synced_ms);
     std::printf("where the console's first frame time goes:\n");
     double prev = 0;
     for (int i = 0; i < console.marks; ++i) {
@@ -244,7 +254,7 @@ int main() {
     }
     if (console.idle_cpu_pct >= 0)
         std::printf(
-            "idle on the layer page (16 strips, meters streaming): %.2f %% of one core (goal <= 5 %%)\n",
+            "idle on the layer page (16 strips, meters streaming): %.2f %% of one core (goal <= 3 %%)\n",
             console.idle_cpu_pct);
     return 0;
 }

@@ -23,6 +23,10 @@ protected:
         std::remove(path_.c_str());
     }
     void write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
+    std::string read_all() {
+        std::ifstream in(path_, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
     std::string path_;
 };
 

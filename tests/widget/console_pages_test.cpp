@@ -30,8 +30,10 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
+#include <QScreen>
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
@@ -427,6 +429,8 @@ TEST(AppOptions, OursAreTakenOutOfTheCommandLine) {
         bool demo;
         int quit_after;
         bool verbose;
+        int width = 0, height = 0;
+        bool full_screen = false;
     };
     const Row rows[] = {
         {"connect",
@@ -459,6 +463,21 @@ TEST(AppOptions, OursAreTakenOutOfTheCommandLine) {
         {"connect without value", {"torvika", "-connect"}, false, {}, "", "", false, -1, false},
         {"not IPv4", {"torvika", "-connect", "mixer.local"}, false, {}, "", "", false, -1, false},
         {"bad delay", {"torvika", "-quit-after", "soon"}, false, {}, "", "", false, -1, false},
+        {"size and full screen",
+         {"torvika", "-size", "1366x768", "-fullscreen", "-pr", "1"},
+         true,
+         {"torvika", "-pr", "1"},
+         "",
+         "",
+         false,
+         -1,
+         false,
+         1366,
+         768,
+         true},
+        {"size too small", {"torvika", "-size", "320x200"}, false, {}, "", "", false, -1, false},
+        {"size not WxH", {"torvika", "-size", "1280*800"}, false, {}, "", "", false, -1, false},
+        {"size trailing", {"torvika", "-size", "1280x800px"}, false, {}, "", "", false, -1, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -482,14 +501,112 @@ TEST(AppOptions, OursAreTakenOutOfTheCommandLine) {
         EXPECT_EQ(o.demo, r.demo);
         EXPECT_EQ(o.quit_after_ms, r.quit_after);
         EXPECT_EQ(o.verbose, r.verbose);
+        EXPECT_EQ(o.width, r.width);
+        EXPECT_EQ(o.height, r.height);
+        EXPECT_EQ(o.full_screen, r.full_screen);
     }
 }
 
-TEST(WindowMode, MaximisedOnSmallScreens) {
-    EXPECT_FALSE(host_window_should_maximise(1280, 800));
-    EXPECT_FALSE(host_window_should_maximise(1920, 1080));
-    EXPECT_TRUE(host_window_should_maximise(1280, 799));
-    EXPECT_TRUE(host_window_should_maximise(1279, 800));
+TEST(WindowPlace, FirstSizeIsTheLargest16By10InsideTheAvailableArea) {
+    struct Row {
+        QSize available, first;
+    };
+    const Row rows[] = {
+        {{1366, 768}, {1229, 768}},   // a 1366 x 768 laptop without a window manager
+        {{1366, 728}, {1165, 728}},   // the same less its panel
+        {{1536, 824}, {1318, 824}},   // 1920 x 1080 at 125 %, less a title bar and a panel
+        {{1920, 1050}, {1680, 1050}}, // full HD less a panel: bars left and right
+        {{2560, 1600}, {2560, 1600}}, // 16:10 and nothing taken: the whole screen
+        {{3840, 2160}, {3456, 2160}}, {{600, 380}, {640, 400}}, // never below the smallest window
+    };
+    for (const Row& r : rows) {
+        const QSize s = host_first_window_size(r.available);
+        EXPECT_EQ(s, r.first) << r.available.width() << "x" << r.available.height();
+        EXPECT_LE(std::abs(s.width() * 5 - s.height() * 8), 8) << "16:10 to the pixel";
+    }
+}
+
+TEST(WindowPlace, RememberedPlacesAreReadBackOnlyWhenTheyFit) {
+    struct Row {
+        const char* text;
+        bool parses;
+        bool fits; // on one 1920 x 1050 area at the origin
+    };
+    const Row rows[] = {
+        {"100,50,1280,800", true, true},   {"-10,0,1280,800", true, false},
+        {"700,300,1280,800", true, false}, {"0,0,1920,1050", true, true},
+        {"0,0,639,400", false, false},     {"0,0,1280", false, false},
+        {"0,0,1280,800x", false, false},   {"", false, false},
+    };
+    const QList<QRect> areas = {QRect(0, 0, 1920, 1050), QRect(1920, 0, 1280, 1024)};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        QRect g;
+        ASSERT_EQ(host_place_parse(r.text, &g), r.parses);
+        if (r.parses) EXPECT_EQ(host_place_fits(g, areas.mid(0, 1)), r.fits);
+    }
+    EXPECT_TRUE(host_place_fits(QRect(2000, 100, 1000, 625), areas)) << "on the second screen";
+}
+
+// The place goes to the settings file when the window closes and comes back at the next start,
+// unless it no longer fits the screen; a run with -size leaves it alone.
+TEST(WindowPlace, SavedOnCloseAndRestoredAtTheNextStart) {
+    qt_test_app();
+    const std::string cfg = testing::TempDir() + "window_place.ini";
+    std::remove(cfg.c_str());
+    nativecfg_set_path(cfg);
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    auto start = [](HostWindowOptions o = {}) {
+        auto canvas = std::unique_ptr<QWidget>(host_canvas_create());
+        auto* w = host_window_create(canvas.get(), o);
+        return std::make_pair(std::unique_ptr<ConsoleWindow>(w), std::move(canvas));
+    };
+    {
+        auto [w, canvas] = start();
+        EXPECT_EQ(w->size(), host_first_window_size(avail.size())) << "nothing remembered yet";
+        host_window_show(w.get());
+        w->setGeometry(avail.x() + 20, avail.y() + 30, 660, 420);
+        QApplication::processEvents();
+        w->close();
+    }
+    char text[64] = {};
+    ASSERT_TRUE(nativecfg_get("WINDOW", text, sizeof text));
+    EXPECT_STREQ(
+        text, (std::to_string(avail.x() + 20) + "," + std::to_string(avail.y() + 30) + ",660,420").c_str());
+    {
+        auto [w, canvas] = start();
+        EXPECT_EQ(w->geometry(), QRect(avail.x() + 20, avail.y() + 30, 660, 420));
+        host_window_show(w.get());
+        w->toggle_full_screen();
+        QApplication::processEvents();
+        w->close();
+    }
+    ASSERT_TRUE(nativecfg_get("FULLSCREEN", text, sizeof text));
+    EXPECT_STREQ(text, "yes");
+    {
+        HostWindowOptions o;
+        o.size = QSize(700, 440);
+        auto [w, canvas] = start(o);
+        EXPECT_EQ(w->size(), QSize(700, 440)) << "-size wins";
+        host_window_show(w.get());
+        EXPECT_FALSE(w->isFullScreen());
+        w->close();
+    }
+    ASSERT_TRUE(nativecfg_get("FULLSCREEN", text, sizeof text));
+    EXPECT_STREQ(text, "yes") << "a -size run remembers nothing";
+    {
+        auto [w, canvas] = start();
+        host_window_show(w.get());
+        EXPECT_TRUE(w->isFullScreen());
+        w->close();
+    }
+    nativecfg_set("WINDOW", "0,0,9000,5000");
+    {
+        auto [w, canvas] = start();
+        EXPECT_EQ(w->size(), host_first_window_size(avail.size())) << "too large for the screen now";
+    }
+    nativecfg_set_path("");
+    std::remove(cfg.c_str());
 }
 
 TEST(DebugDialog, OkAppliesTheBoxesToTheFlags) {

@@ -9,6 +9,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImageReader>
+#include <QRawFont>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -279,7 +280,7 @@ TEST_F(Resources, FontPathNamesTheEmbeddedTtf) {
     EXPECT_TRUE(QFile::exists(path));
 }
 
-TEST_F(Resources, FixedFontsHaveTheirPixelSizesAndCoverChinese) {
+TEST_F(Resources, FixedFontsHaveTheirPixelSizesAndCoverChineseAndLatin) {
     ui_fonts_init();
     const struct {
         const QFont& font;
@@ -297,6 +298,10 @@ TEST_F(Resources, FixedFontsHaveTheirPixelSizesAndCoverChinese) {
         // one that has them.
         EXPECT_TRUE(m.inFont(QChar(0x4E3B))); // 主
         EXPECT_TRUE(m.inFont(QChar(0x9759))); // 静
+        // Latin texts and numbers in the same face, not in whatever the system falls back to.
+        const QRawFont face = QRawFont::fromFont(r.font);
+        for (QChar c : QStringLiteral("主静AZaz09.-+%dBHz"))
+            EXPECT_TRUE(face.supportsCharacter(c)) << QString(c).toStdString();
         EXPECT_EQ(QFontInfo(r.font).family(), ui_font_get(r.px).family());
         EXPECT_GT(m.height(), last_height);
         last_height = m.height();

@@ -29,6 +29,10 @@ void open_name_register(const OpenName& n) {
     names().push_back(n);
 }
 
+const std::vector<OpenName>& open_names_all() {
+    return names();
+}
+
 std::string open_names_known() {
     std::string out;
     for (const OpenName& n : names()) {

@@ -29,3 +29,5 @@ bool open_target_parse(const std::string& text, OpenTarget* out, std::string* er
 void open_target_run(const OpenTarget& t);
 // "overview, layer:0..2, …" in registration order.
 std::string open_names_known();
+// Every registered name, in registration order.
+const std::vector<OpenName>& open_names_all();

@@ -83,6 +83,16 @@ void preload_wait() {
     if (g_preload && g_preload->joinable()) g_preload->join();
 }
 
+// A font collection holds several faces: the UI takes the proportional one, and of a family
+// made for several regions the Simplified Chinese one.
+QString pick_family(const QStringList& families) {
+    for (const QString& f : families)
+        if (f.endsWith(QLatin1String(" SC"))) return f;
+    for (const QString& f : families)
+        if (!f.contains(QLatin1String("Mono")) && !f.contains(QLatin1String("Sharp"))) return f;
+    return families.first();
+}
+
 // Registers the volume's TTF with the font database once; the family name or empty on failure.
 const QString& font_family() {
     FontState& s = fonts();
@@ -110,7 +120,7 @@ const QString& font_family() {
         return s.family;
     }
     s.font_id = id;
-    s.family = families.first();
+    s.family = pick_family(families);
     return s.family;
 }
 

@@ -1,0 +1,111 @@
+#include "app/console/shortcuts.h"
+
+#include "app/app_core.h"
+#include "app/model/lang.h"
+#include "app/model/param_attr.h"
+#include "app/model/param_ids.h"
+#include "app/protocol/panel.h"
+#include "app/protocol/panel_state.h"
+#include "app/protocol/param_live.h"
+#include "platform/qt/window.h"
+
+#include <array>
+
+namespace {
+
+// Panel keys the navigation shortcuts press.
+constexpr uint16_t KEY_SELECT = 0, KEY_ON = 16, KEY_CUE = 32, KEY_PLAYER = 54, KEY_OVERVIEW = 55,
+                   KEY_SETTINGS = 56, KEY_LAYER = 59;
+
+int g_selected = -1;
+
+bool position_has_strip(int pos) {
+    uint8_t kind = 0, index = 0;
+    return pos >= 0 && pos < PANEL_POSITIONS && panel_position_strip(pos, &kind, &index);
+}
+
+// Strip selection walks the current layer's positions, skipping empty ones, and stops at the
+// ends (a console's bank does not wrap around).
+void select_step(int dir) {
+    int pos = g_selected;
+    if (pos < 0 || !position_has_strip(pos)) pos = dir > 0 ? -1 : PANEL_POSITIONS;
+    for (int p = pos + dir; p >= 0 && p < PANEL_POSITIONS; p += dir) {
+        if (!position_has_strip(p)) continue;
+        if (panel_screen_locked() || panel_mode != 0) return;
+        g_selected = p;
+        panel_key(uint16_t(KEY_SELECT + p));
+        return;
+    }
+}
+
+void on_selected(uint16_t base) {
+    if (position_has_strip(g_selected)) panel_key(uint16_t(base + g_selected));
+}
+
+// One step of the selected strip's fader along the fader law, under the rules a moved panel
+// fader obeys (not while locked or while the panel drives the console).
+void fader_step(int dir) {
+    uint8_t kind = 0, index = 0;
+    if (g_selected < 0 || !panel_position_strip(g_selected, &kind, &index)) return;
+    if (panel_screen_locked() || panel_mode == 2) return;
+    param_nudge(param_id(kind, index, FIELD_FADER), dir, 0);
+}
+
+void layer(int n) {
+    g_selected = -1;
+    panel_key(uint16_t(KEY_LAYER + n));
+}
+
+void full_screen() {
+    if (ConsoleWindow* w = host_window()) w->toggle_full_screen();
+}
+
+constexpr Qt::KeyboardModifiers CTRL = Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers CTRL_SHIFT = Qt::ControlModifier | Qt::ShiftModifier;
+
+const std::array TABLE = {
+    Shortcut{CTRL | Qt::Key_1, "第一层推子", "Fader layer 1", [] { layer(0); }},
+    Shortcut{CTRL | Qt::Key_2, "第二层推子", "Fader layer 2", [] { layer(1); }},
+    Shortcut{CTRL | Qt::Key_3, "第三层推子", "Fader layer 3", [] { layer(2); }},
+    Shortcut{CTRL | Qt::Key_H, "总览", "Overview", [] { panel_key(KEY_OVERVIEW); }},
+    Shortcut{CTRL | Qt::Key_M, "媒体播放器", "Media player", [] { panel_key(KEY_PLAYER); }},
+    Shortcut{CTRL | Qt::Key_Comma, "设置", "Settings", [] { panel_key(KEY_SETTINGS); }},
+    Shortcut{CTRL | Qt::Key_Left, "选择左边的通道", "Select the strip to the left", [] { select_step(-1); }},
+    Shortcut{CTRL | Qt::Key_Right, "选择右边的通道", "Select the strip to the right", [] { select_step(1); }},
+    Shortcut{CTRL | Qt::Key_Up, "所选通道推子升一格", "Selected strip: fader one step up",
+             [] { fader_step(1); }},
+    Shortcut{CTRL | Qt::Key_Down, "所选通道推子降一格", "Selected strip: fader one step down",
+             [] { fader_step(-1); }},
+    Shortcut{CTRL_SHIFT | Qt::Key_M, "所选通道静音开关", "Selected strip: mute on/off",
+             [] { on_selected(KEY_ON); }},
+    Shortcut{CTRL_SHIFT | Qt::Key_S, "所选通道监听开关", "Selected strip: solo (cue) on/off",
+             [] { on_selected(KEY_CUE); }},
+    Shortcut{QKeyCombination(Qt::Key_F11), "全屏开关", "Full screen on/off", full_screen},
+    Shortcut{QKeyCombination(Qt::Key_F1), "快捷键一览", "This list of shortcuts", shortcut_sheet_toggle},
+};
+
+} // namespace
+
+std::span<const Shortcut> shortcuts() {
+    return TABLE;
+}
+
+bool shortcut_run(int key, Qt::KeyboardModifiers mods) {
+    // The keypad's modifier does not make another key (Ctrl+Up from the number block is Ctrl+Up).
+    const QKeyCombination pressed(mods & ~Qt::KeypadModifier, Qt::Key(key));
+    for (const Shortcut& s : TABLE) {
+        if (s.key != pressed) continue;
+        s.action();
+        return true;
+    }
+    return false;
+}
+
+int shortcut_selected_position() {
+    return g_selected;
+}
+
+void shortcut_reset() {
+    g_selected = -1;
+    if (QWidget* s = shortcut_sheet()) delete s;
+}
