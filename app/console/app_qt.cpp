@@ -34,7 +34,6 @@
 #include "ui/framework/page.h"
 #include "ui/framework/resources.h"
 #include "ui/framework/ui_util.h"
-#include "ui/framework/undo_keys.h"
 #include "ui/framework/undo_ui.h"
 #include "ui/pages/device_list.h"
 #include "ui/pages/headphone_popup.h"
@@ -221,8 +220,6 @@ void app_install_ui_hooks() {
     set_scene_install_hooks();
     set_sys_install_hooks();
     undo_ui_install_hooks();
-    // Not a hook, but part of the screen the core drives: undo and redo from the keyboard.
-    undo_keys_install();
     h.page_open = [](int id) {
         if (page_root()) page_open(page_root(), uint16_t(id));
     };

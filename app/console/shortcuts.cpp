@@ -8,6 +8,8 @@
 #include "app/protocol/panel_state.h"
 #include "app/protocol/param_live.h"
 #include "platform/qt/window.h"
+#include "ui/framework/undo_ui.h"
+#include "ui/pages/show_dialogs.h"
 
 #include <array>
 
@@ -78,8 +80,17 @@ const std::array TABLE = {
              [] { fader_step(-1); }},
     Shortcut{CTRL_SHIFT | Qt::Key_M, "所选通道静音开关", "Selected strip: mute on/off",
              [] { on_selected(KEY_ON); }},
-    Shortcut{CTRL_SHIFT | Qt::Key_S, "所选通道监听开关", "Selected strip: solo (cue) on/off",
+    // Solo is C for cue: Ctrl+Shift+S is "save as" on every desktop.
+    Shortcut{CTRL_SHIFT | Qt::Key_C, "所选通道监听开关", "Selected strip: solo (cue) on/off",
              [] { on_selected(KEY_CUE); }},
+    // Undo and redo act on whatever page is shown; an edit box keeps its own (typing comes first).
+    Shortcut{CTRL | Qt::Key_Z, "撤销", "Undo the last change", undo_ui_undo},
+    Shortcut{CTRL_SHIFT | Qt::Key_Z, "重做", "Redo", undo_ui_redo},
+    Shortcut{CTRL | Qt::Key_Y, "重做", "Redo", undo_ui_redo},
+    // The show file: save acts while a show is open; open works always (it starts one).
+    Shortcut{CTRL | Qt::Key_S, "保存演出文件", "Save the show file", [] { show_ui_save(); }},
+    Shortcut{CTRL_SHIFT | Qt::Key_S, "演出文件另存为", "Save the show file as", [] { show_ui_save_as(); }},
+    Shortcut{CTRL | Qt::Key_O, "打开演出文件", "Open a show file", show_ui_open},
     Shortcut{QKeyCombination(Qt::Key_F11), "全屏开关", "Full screen on/off", full_screen},
     Shortcut{QKeyCombination(Qt::Key_F1), "快捷键一览", "This list of shortcuts", shortcut_sheet_toggle},
 };

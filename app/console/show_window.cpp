@@ -1,7 +1,6 @@
 #include "app/console/show_window.h"
 
 #include "app/app_core.h"
-#include "app/console/show_keys.h"
 #include "app/show_file.h"
 #include "ui/pages/show_dialogs.h"
 
@@ -49,7 +48,6 @@ void show_window_guard_close(QWidget* window) {
 }
 
 void show_window_install(QWidget* window) {
-    show_keys_install(window);
     show_window_guard_close(window);
     auto* t = new QTimer(window);
     t->setInterval(TITLE_REFRESH_MS);

@@ -284,7 +284,7 @@ TEST_F(ConsoleWindowTest, ShortcutsNavigateAndActOnTheSelectedStrip) {
     EXPECT_TRUE(rig->pump_until([&] { return rig->sim_param(on) == (was_on ? 0 : 1); }, WAIT_MS));
     const ParamId cue = param_id(kind, index, FIELD_CUE);
     const bool cue_was = level_is_active(dc_get(cue));
-    key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(rig->pump_until([&] { return level_is_active(rig->sim_param(cue)) != cue_was; }, WAIT_MS));
     const ParamId fader = param_id(kind, index, FIELD_FADER);
     rig->sim_set(fader, 600);

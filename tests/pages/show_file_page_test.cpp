@@ -5,7 +5,7 @@
 // sends the show and the mixer then holds it.
 #include "tests/pages/page_rig.h"
 
-#include "app/console/show_keys.h"
+#include "app/console/shortcuts.h"
 #include "app/console/show_window.h"
 #include "app/protocol/dc_show.h"
 #include "app/protocol/scene_disk.h"
@@ -32,7 +32,6 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
-#include <QShortcut>
 
 #include <string>
 #include <vector>
@@ -317,12 +316,11 @@ TEST_F(ShowFilePages, TheScenesPageSendsTheShowToTheMixer) {
 // The window's keys run the same actions as the page's buttons.
 TEST_F(ShowFilePages, KeysOpenSaveAndSaveAs) {
     go_offline();
-    QWidget window;
-    show_keys_install(&window);
+    // The window hands every key that is not typed text to the keyboard map.
     auto key = [&](QKeySequence seq) {
-        for (QShortcut* s : window.findChildren<QShortcut*>())
-            if (s->key() == seq) return emit s->activated();
-        ADD_FAILURE() << seq.toString().toStdString() << " is not installed";
+        const QKeyCombination k = seq[0];
+        if (!shortcut_run(k.key(), k.keyboardModifiers()))
+            ADD_FAILURE() << seq.toString().toStdString() << " is not in the keyboard map";
     };
     answers = {path};
     key(QKeySequence("Ctrl+O"));
