@@ -68,11 +68,6 @@ TEST_F(NativeCfg, SetLangReplacesOrAddsAndKeepsOtherKeys) {
     EXPECT_EQ(all.find("LANG"), all.rfind("LANG")) << "LANG written once: " << all;
 }
 
-std::string read_all(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // A disk that fills up halfway through the write (a file size limit stands in for it) and a folder
 // that is gone: the caller hears of it, and the file keeps every line it had.
 TEST_F(NativeCfg, AFailedWriteKeepsTheOldFileAndSaysSo) {
@@ -85,13 +80,26 @@ TEST_F(NativeCfg, AFailedWriteKeepsTheOldFileAndSaysSo) {
         saved = nativecfg_set_lang("a-language-code-long-enough-to-pass-the-limit");
     }
     EXPECT_FALSE(saved);
-    EXPECT_EQ(read_all(path_), old_text);
+    EXPECT_EQ(read_all(), old_text);
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(path_).parent_path()))
         EXPECT_EQ(e.path().filename().string().rfind("nativecfg_test.ini.", 0), std::string::npos)
             << "temporary file left: " << e.path();
 
     nativecfg_set_path(::testing::TempDir() + "no-such-folder/nativecfg.ini");
     EXPECT_FALSE(nativecfg_set_lang("en"));
+}
+
+TEST_F(NativeCfg, AnyKeyIsStoredBesideTheOthers) {
+    write("[app]\r\nLANG=en\r\n");
+    EXPECT_TRUE(nativecfg_set("WINDOW", "10,20,1229,768"));
+    EXPECT_TRUE(nativecfg_set("WINDOW", "0,0,1280,800"));
+    char buf[32];
+    ASSERT_TRUE(nativecfg_get("WINDOW", buf, sizeof buf));
+    EXPECT_STREQ(buf, "0,0,1280,800");
+    nativecfg_get_lang(buf, sizeof buf);
+    EXPECT_STREQ(buf, "en");
+    EXPECT_EQ(read_all(), "[app]\r\nLANG=en\r\nWINDOW=0,0,1280,800\r\n");
+    EXPECT_FALSE(nativecfg_set("", "x"));
 }
 
 TEST(Semaphore, CountsPostsAndTimesOut) {
