@@ -40,7 +40,9 @@ TEST_F(OverviewPage, TheConsoleStartsOnItAndItFollowsTheMixer) {
     EXPECT_EQ(rig->shown_working_page()->id(), PAGE_BRIEF);
     // Nothing but the overview is built for the first frame; the layer page comes when opened.
     for (const PageHost::Item& item : home_host()->items)
-        if (item.id != PAGE_BRIEF) EXPECT_EQ(item.page, nullptr) << "page " << item.id;
+        if (item.id != PAGE_BRIEF) {
+            EXPECT_EQ(item.page, nullptr) << "page " << item.id;
+        }
     select_layer(1);
     EXPECT_EQ(rig->shown_working_page()->id(), PAGE_LAYER);
     open_overview(-1);

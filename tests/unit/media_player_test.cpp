@@ -370,7 +370,9 @@ TEST_F(Player, TheCacheIsCheckedAtTheFirstNonZeroIdAfterItIsShown) {
         EXPECT_EQ(player_state().library.empty(), !r.kept);
         EXPECT_EQ(player_state().cached_count, r.kept ? 3 : 0);
         EXPECT_EQ(count_sent(LIST_ROOT), r.kept ? 0u : 1u);
-        if (r.kept) EXPECT_EQ(player_state().follow_folder, 1);
+        if (r.kept) {
+            EXPECT_EQ(player_state().follow_folder, 1);
+        }
     }
 }
 

@@ -543,7 +543,9 @@ TEST(WindowPlace, RememberedPlacesAreReadBackOnlyWhenTheyFit) {
         SCOPED_TRACE(r.text);
         QRect g;
         ASSERT_EQ(host_place_parse(r.text, &g), r.parses);
-        if (r.parses) EXPECT_EQ(host_place_fits(g, areas.mid(0, 1)), r.fits);
+        if (r.parses) {
+            EXPECT_EQ(host_place_fits(g, areas.mid(0, 1)), r.fits);
+        }
     }
     EXPECT_TRUE(host_place_fits(QRect(2000, 100, 1000, 625), areas)) << "on the second screen";
 }
