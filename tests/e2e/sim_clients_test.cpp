@@ -168,8 +168,9 @@ TEST_F(SimClientsTest, AChangeFromOneConsoleReachesTheOthersAndIsAcknowledgedToI
                 ASSERT_FALSE(told.empty()) << "console " << k << " is told";
                 EXPECT_EQ(frame_payload(told), r.told_payload) << "console " << k;
             }
-            if (!r.writer_told)
+            if (!r.writer_told) {
                 EXPECT_TRUE(next(writer, r.told_cmd, 150).empty()) << "the writer is not told";
+            }
         }
     }
     // A change typed at the simulator reaches every console.
