@@ -80,7 +80,10 @@ QRect option_tile_item_rect(QSize size, int title_h, int line_h, int i) {
 
 QString option_tile_fit_text(const QString& text, const QFontMetrics& fm, int width) {
     QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& line : lines) line = fm.elidedText(line, Qt::ElideRight, width);
+    // A line that measures as fitting stays whole: elidedText weighs fractional advances and would
+    // cut a line whose rounded width is exactly the room it has.
+    for (QString& line : lines)
+        if (fm.horizontalAdvance(line) > width) line = fm.elidedText(line, Qt::ElideRight, width);
     return lines.join(QLatin1Char('\n'));
 }
 
