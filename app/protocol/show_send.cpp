@@ -34,6 +34,8 @@ struct Job {
     ShowSendDone done;
     int done_count = -1; // items finished at the last poll, to see progress
     uint32_t last_progress = 0;
+    bool settling = false; // the programs are acknowledged; waiting out a late retry of theirs
+    uint32_t settle_from = 0;
     ShowSendStatus status;
 };
 Job g_job;
@@ -230,7 +232,19 @@ void show_send_poll(uint32_t now) {
         g_job.done_count = done;
         g_job.last_progress = now;
     }
-    if (phase_over()) return next_phase(now);
+    if (phase_over()) {
+        // Every program write loads the program at the mixer, a retry of it too: a retry still on
+        // its way when the acknowledgement came would load the program over the values written
+        // after it. The values wait until such a retry has landed.
+        if (g_job.phase == Phase::Programs && !g_job.programs.empty()) {
+            if (!g_job.settling) {
+                g_job.settling = true;
+                g_job.settle_from = now;
+            }
+            if (now - g_job.settle_from < SHOW_SEND_PROGRAM_SETTLE_MS) return;
+        }
+        return next_phase(now);
+    }
     if (now - g_job.last_progress > SHOW_SEND_STALL_MS) finish();
 }
 

@@ -51,5 +51,8 @@ ShowSendStatus show_send_status();
 // A phase that sees nothing answered or given up for this long ends the job with what is
 // confirmed by then (a mixer gone away mid-send).
 inline constexpr uint32_t SHOW_SEND_STALL_MS = 10000;
+// Wait between the acknowledged program numbers and the values written after them (several write
+// retry gaps: a retry already on the wire lands well within it).
+inline constexpr uint32_t SHOW_SEND_PROGRAM_SETTLE_MS = 500;
 void show_send_poll(uint32_t now);
 void show_send_reset();
