@@ -246,8 +246,9 @@ void set_scene_create(PageObj* page, uint16_t) {
     auto* bar = ui_obj_create(col);
     ui_set_size(bar, UI_PCT(100), UI_SIZE_CONTENT);
     ui_flex(bar, UiFlow::Row, UiAlign::Center, UiAlign::Center, UiAlign::Center, 16);
+    // Six buttons and their gaps in the width of the scenes grid (848 px).
     for (int a = 0; a < ACTION_COUNT; ++a) {
-        Button* b = white_button(bar, a == UNDO_RECALL ? 160 : 140, 52);
+        Button* b = white_button(bar, 128, 52);
         QObject::connect(b, &Button::clicked, b, [a] { on_action(a); });
         s->actions[size_t(a)] = b;
     }
