@@ -24,7 +24,7 @@ Show g_show;
 bool same_show(const SceneContent& a, const SceneContent& b) {
     if (a.name != b.name || a.texts != b.texts) return false;
     for (ParamId id = 0; id < PARAM_COUNT; ++id)
-        if (show_param_is_setting(id) && a.values[id] != b.values[id]) return false;
+        if (param_is_setting(id) && a.values[id] != b.values[id]) return false;
     return true;
 }
 
@@ -68,7 +68,7 @@ SceneContent show_content() {
     SceneContent live;
     dc_show_take(&live);
     for (ParamId id = 0; id < PARAM_COUNT; ++id)
-        if (show_param_is_setting(id)) c.values[id] = live.values[id];
+        if (param_is_setting(id)) c.values[id] = live.values[id];
     c.texts = live.texts;
     return c;
 }

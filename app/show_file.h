@@ -22,7 +22,7 @@ const std::string& show_path();
 // The last component of the path; "" when there is none.
 std::string show_file_name();
 // The show as it stands: taken from the datacenter while it runs there. Words that are not
-// settings (show_param_is_setting) keep the values the file had: the console's own live state
+// settings (param_is_setting) keep the values the file had: the console's own live state
 // (meters, status, the player's claim) is never written into a show.
 SceneContent show_content();
 // The show differs from the file it was opened from or last saved to (a new show: from the

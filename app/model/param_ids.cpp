@@ -10,6 +10,14 @@ namespace {
 
 std::vector<std::string> g_names;
 
+struct IdRange {
+    ParamId first, last;
+};
+// The ids that are not settings (see param_is_setting).
+constexpr IdRange NOT_SETTINGS[] = {
+    {1, 1}, {2, 52}, {55, 55}, {2854, 2879}, {4979, 4979}, {5140, 5140}, {5279, 5292},
+};
+
 bool is_word_char(char c) {
     // ASCII only: bytes of other encodings end a word like any punctuation.
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -126,6 +134,13 @@ void id_names_load(const char* path) {
     }
     // Text after a NUL byte is not part of a C header; stop there as a C string reader would.
     id_names_load_text(text.c_str(), std::strlen(text.c_str()));
+}
+
+bool param_is_setting(ParamId id) {
+    if (id >= PARAM_COUNT) return false;
+    for (const IdRange& r : NOT_SETTINGS)
+        if (id >= r.first && id <= r.last) return false;
+    return true;
 }
 
 const char* param_name(ParamId id) {

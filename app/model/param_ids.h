@@ -13,6 +13,13 @@ inline constexpr ParamId PARAM_COUNT = 5941;
 inline constexpr ParamId PARAM_UNDEF = 5293;
 inline constexpr ParamId PARAM_NONE = 0xFFFF;
 
+// Whether the id is a setting of the mixer, which a console may write back (a show sent, an undo,
+// a snapshot restored). Not settings: the live meter words (2..52, 2854..2879), the online lock
+// the console polls (1), the factory reset trigger (55), the current scene number (4979), the
+// panel mode's mirror (5140) and the device's status words (5279..5292: the player's holder and
+// claim, the device lock). Writing one back would act at the mixer or overwrite what it reports.
+bool param_is_setting(ParamId id);
+
 // Live stereo-link bit words: bit k links inputs (buses) 2k and 2k+1.
 inline constexpr ParamId PARAM_INPUT_LINKS = 5118;
 inline constexpr ParamId PARAM_BUS_LINKS = 5119;

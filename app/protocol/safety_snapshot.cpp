@@ -109,7 +109,7 @@ void restore_apply() {
     r.waiting = false;
     UndoGroup step(r.label);
     for (ParamId id = 0; id < PARAM_COUNT; ++id) {
-        if (undo_id_excluded(id) || r.content->values[id] == dc_get(id)) continue;
+        if (!param_is_setting(id) || r.content->values[id] == dc_get(id)) continue;
         dc_store(id, r.content->values[id]);
         r.ids.push_back(id);
     }

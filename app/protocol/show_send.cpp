@@ -15,15 +15,6 @@
 
 namespace {
 
-struct IdRange {
-    ParamId first, last;
-};
-// Not settings (see show_param_is_setting). The status range holds the player's claim words and
-// the device lock; 1 is the online lock the console polls; 55 resets the mixer when written.
-constexpr IdRange NOT_SETTINGS[] = {
-    {1, 1}, {2, 52}, {55, 55}, {2854, 2879}, {4979, 4979}, {5140, 5140}, {5279, 5292},
-};
-
 enum class Phase : uint8_t { Idle, Programs, Values, Names, Verify };
 
 struct Job {
@@ -175,17 +166,10 @@ void next_phase(uint32_t now) {
 
 } // namespace
 
-bool show_param_is_setting(ParamId id) {
-    if (id >= PARAM_COUNT) return false;
-    for (const IdRange& r : NOT_SETTINGS)
-        if (id >= r.first && id <= r.last) return false;
-    return true;
-}
-
 ShowDiff show_diff(const SceneContent& show) {
     ShowDiff d;
     for (ParamId id = 0; id < PARAM_COUNT; ++id)
-        if (show_param_is_setting(id) && show.values[id] != dc_get(id)) d.values.push_back(id);
+        if (param_is_setting(id) && show.values[id] != dc_get(id)) d.values.push_back(id);
     for (int n = 0; n < DC_STRIP_NAME_COUNT; ++n) {
         // Compared as the mixer would store the show's name (cut to its field).
         const std::string& want = show.texts[size_t(n)];

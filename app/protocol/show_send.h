@@ -17,12 +17,8 @@
 #include "app/model/param_ids.h"
 #include "app/protocol/scene_codec.h"
 
-// Words a show carries but that are not settings: live meter levels, the device's status and
-// lock words, the player's claim, the factory reset trigger and the current scene number. They
-// are never sent, and edits of a show never count them.
-bool show_param_is_setting(ParamId id);
-
 // What differs between a show and the datacenter (the mixer's values once synchronised).
+// Only settings (param_is_setting) are compared and sent; edits of a show never count the rest.
 struct ShowDiff {
     std::vector<ParamId> values; // setting ids, ascending
     std::vector<int> names;      // strip numbers 0..63

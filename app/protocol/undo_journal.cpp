@@ -7,17 +7,12 @@
 #include "app/model/lang.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
-#include "app/protocol/media_player.h"
-#include "app/protocol/panel.h"
 #include "app/protocol/transport.h"
 #include "app/protocol/undo_label.h"
 #include "platform/posix/host_services.h"
 
 namespace {
 
-constexpr ParamId ID_FACTORY_RESET = 55;
-constexpr ParamId ID_CURRENT_SCENE = 4979;
-constexpr ParamId ID_LOCK = 5291;
 // Coalescing keys: a parameter id, or NAME_KEY + strip for a strip name.
 constexpr uint32_t NAME_KEY = 0x10000;
 constexpr uint32_t NO_KEY = 0xFFFFFFFF;
@@ -193,11 +188,6 @@ UndoResult move_step(From& from, To& to, bool backwards) {
 
 } // namespace
 
-bool undo_id_excluded(ParamId id) {
-    return id >= PARAM_COUNT || is_meter_param(id) || id == ID_FACTORY_RESET || id == ID_CURRENT_SCENE ||
-           id == ID_LOCK || id == PARAM_PLAYER_CLAIM || id == PANEL_MODE_PARAM;
-}
-
 void undo_write_begin(ParamId id) {
     if (g.applying) return;
     if (g.write_depth++ > 0 || g.group_depth > 0) return;
@@ -211,7 +201,7 @@ void undo_write_end() {
 }
 
 void undo_note_value(ParamId id, uint16_t before, uint16_t after) {
-    if (!recording() || undo_id_excluded(id)) return;
+    if (!recording() || !param_is_setting(id)) return;
     int& pos = g.open_pos[id];
     if (pos >= 0) {
         g.open.values[size_t(pos)].after = after;

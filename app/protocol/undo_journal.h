@@ -7,7 +7,8 @@
 // undo_group_begin and undo_group_end (an EQ reset, a channel copy, a rename). Undo writes the
 // "before" values through the datacenter's send queue; an id whose value is no longer the one the
 // step left (changed at the mixer or by another console since) is left alone and counted as
-// skipped. Main thread only; time comes from tick_ms.
+// skipped. Only settings (param_is_setting) are journalled. Main thread only; time comes from
+// tick_ms.
 #pragma once
 
 #include <cstddef>
@@ -21,11 +22,6 @@ inline constexpr uint32_t UNDO_COALESCE_MS = 1000;
 // value each, or a few dozen channel copies, is well under a megabyte.
 inline constexpr size_t UNDO_MAX_STEPS = 500;
 inline constexpr size_t UNDO_MAX_ENTRIES = 100000;
-
-// Ids that are never journalled nor restored: meter words, the factory-reset trigger, the current
-// scene number, the device lock, the player claim and the panel mode mirror. Writing one of them
-// back would not restore a setting of the mix but trigger an action.
-bool undo_id_excluded(ParamId id);
 
 // --- recording (the datacenter calls these) ---
 // Brackets one operator write of id; nested calls join the outer write.

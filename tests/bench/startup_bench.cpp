@@ -4,7 +4,8 @@
 // in the UI font (the least any text costs); resident memory once the first full synchronisation
 // with a mixer has finished; and the CPU the connected console takes while it idles on the layer
 // page's 16-strip view with the meters streaming (goal at most 3 % of one core). The console's
-// window is the one the program shows: its canvas drawn through the window's scale (1:1 here). Each
+// window is the one the program shows: its canvas drawn through the window's scale (1:1 here, and
+// for the idle figure also 1.35, the first window on a 1920 x 1080 screen). Each
 // measurement runs in its own child process so that neither inherits the other's memory. The mixer is the
 // simulator, on loopback.
 //
@@ -126,7 +127,7 @@ Figures run_window(bool one_line) {
     return f;
 }
 
-Figures run_console() {
+Figures run_console(QSize window) {
     Figures f;
     auto t0 = Clock::now();
     int argc = 1;
@@ -137,7 +138,7 @@ Figures run_console() {
     mark(f, "QApplication", ms_since(t0));
     QWidget* canvas = host_canvas_create();
     HostWindowOptions place;
-    place.size = QSize(1280, 800);
+    place.size = window;
     ConsoleWindow* win = host_window_create(canvas, place);
     if (!win) return f;
     mark(f, "window", ms_since(t0));
@@ -223,7 +224,9 @@ int main() {
 
     Figures empty = in_child([] { return run_window(false); });
     Figures one_line = in_child([] { return run_window(true); });
-    Figures console = in_child([] { return run_console(); });
+    Figures console = in_child([] { return run_console(QSize(HOST_CANVAS_W, HOST_CANVAS_H)); });
+    // The first window on a 1920 x 1080 screen: the canvas drawn at 1.35.
+    Figures scaled = in_child([] { return run_console(QSize(1728, 1080)); });
     sim.stop();
 
     std::printf("%-28s %14s %16s %14s\n", "", "first frame ms", "full sync ms", "resident KiB");
@@ -256,5 +259,8 @@ int main() {
         std::printf(
             "idle on the layer page (16 strips, meters streaming): %.2f %% of one core (goal <= 3 %%)\n",
             console.idle_cpu_pct);
+    if (scaled.idle_cpu_pct >= 0)
+        std::printf("same in a 1728 x 1080 window (canvas at 1.35x): %.2f %% of one core\n",
+                    scaled.idle_cpu_pct);
     return 0;
 }

@@ -90,7 +90,7 @@ TEST_F(ShowSendSim, WritesExactlyWhatDiffersAndTheMixerThenHoldsTheShow) {
 
     rig.sim.with_mixer([&](SimMixer& m) {
         for (ParamId id = 0; id < PARAM_COUNT; ++id)
-            if (show_param_is_setting(id)) {
+            if (param_is_setting(id)) {
                 EXPECT_EQ(m.param(id), show.values[id]) << id;
             }
         for (int n = 0; n < 64; ++n) EXPECT_EQ(m.strip_name(n), show.texts[size_t(n)]) << n;

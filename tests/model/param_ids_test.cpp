@@ -183,3 +183,16 @@ TEST_F(IdNames, ShippedHeaderLoads) {
 }
 
 } // namespace
+
+// The one list of what may be written back to a mixer: a show sent, an undo and a restored
+// snapshot all ask it. Each boundary of every excluded range, both sides.
+TEST(ParamIsSetting, MetersStatusWordsAndTriggersAreNotSettings) {
+    // clang-format off
+    const ParamId not_settings[] = {1, 2, 52, 55, 2854, 2879, 4979, 5140, 5279, 5284, 5290, 5291, 5292,
+                                    PARAM_COUNT, PARAM_NONE};
+    const ParamId settings[] = {0, 53, 54, 56, 2853, 2880, 4978, 4980, 5139, 5141, 5278, 5293,
+                                PARAM_INPUT_LINKS, ParamId(PARAM_COUNT - 1)};
+    // clang-format on
+    for (ParamId id : not_settings) EXPECT_FALSE(param_is_setting(id)) << "id " << id;
+    for (ParamId id : settings) EXPECT_TRUE(param_is_setting(id)) << "id " << id;
+}

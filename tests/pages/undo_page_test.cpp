@@ -183,7 +183,7 @@ TEST_F(UndoPage, UndoRecallWritesExactlyWhatTheRecallChanged) {
     std::set<ParamId> changed;
     rig->sim.with_mixer([&](SimMixer& m) {
         for (ParamId id = 0; id < PARAM_COUNT; ++id)
-            if (m.param(id) != before[id] && !undo_id_excluded(id)) changed.insert(id);
+            if (m.param(id) != before[id] && param_is_setting(id)) changed.insert(id);
     });
     ASSERT_GE(changed.size(), 16u);
 

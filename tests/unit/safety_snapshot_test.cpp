@@ -108,8 +108,8 @@ TEST_F(SafetySnapshot, TheNewestTwentyAreKept) {
     EXPECT_TRUE(fs::exists(dir / "snapshots" / "notes.txt"));
 }
 
-// Restoring writes exactly what differs, leaves action ids (meters, the scene number) alone, is
-// one undo step, and counts the mixer's acknowledgements.
+// Restoring writes exactly what differs, leaves what is not a setting (meters, the scene number,
+// status words) alone, is one undo step, and counts the mixer's acknowledgements.
 TEST_F(SafetySnapshot, RestoreWritesOnlyTheDifferencesWithProgress) {
     const uint16_t fader = dc_get(FADER3), mute = dc_get(MUTE7), bus = dc_get(BUS_FADER);
     const std::string path = snapshot_take(SnapshotAction::Recall, 4);
@@ -120,6 +120,9 @@ TEST_F(SafetySnapshot, RestoreWritesOnlyTheDifferencesWithProgress) {
     dc_receive_value(BUS_FADER, uint16_t(bus + 7));
     dc_receive_value(4979, 4);    // the current scene
     dc_receive_value(20, 0x1234); // a meter word
+    // Status words the mixer reports (the online lock, the player's holder): not the mix's.
+    dc_receive_value(1, uint16_t(dc_get(1) + 1));
+    dc_receive_value(5284, uint16_t(dc_get(5284) + 1));
     dc_strip_name_received(9, "Vox", 3);
     env.announced.clear();
 

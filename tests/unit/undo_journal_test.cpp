@@ -220,7 +220,7 @@ TEST_F(UndoJournal, BoundedInStepsAndEntries) {
     for (int k = 0; k < 40; ++k) {
         UndoGroup big("复制");
         for (ParamId id = first; id < first + 3000; ++id)
-            if (!undo_id_excluded(id)) dc_set_silent(id, uint16_t(dc_get(id) + 1));
+            if (param_is_setting(id)) dc_set_silent(id, uint16_t(dc_get(id) + 1));
     }
     EXPECT_LE(undo_entry_count(), UNDO_MAX_ENTRIES);
     EXPECT_GE(undo_step_count(), 30u) << "only as many old steps go as the bound needs";
