@@ -21,6 +21,10 @@ constexpr uint16_t rgb888_to_rgb565(uint32_t rgb) {
     return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
+// The plain colours of the console's messages: done, warning, failed, neutral.
+inline constexpr uint16_t COLOR565_GREEN = 0x07E0, COLOR565_YELLOW = 0xFFE0, COLOR565_RED = 0xF800,
+                          COLOR565_WHITE = 0xFFFF;
+
 // Opaque QColor of an RGB565 word.
 QColor color565(uint16_t c);
 // The same with an opacity 0..255 (the console's "opacity 127", "opacity 204" …).

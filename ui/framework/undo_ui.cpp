@@ -4,6 +4,7 @@
 #include "app/protocol/safety_snapshot.h"
 #include "app/protocol/ui_hooks.h"
 #include "app/protocol/undo_journal.h"
+#include "ui/framework/colors.h"
 #include "ui/framework/dialogs.h"
 #include "ui/framework/resources.h"
 #include "ui/framework/ui_util.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr uint16_t GREEN = 0x07E0, YELLOW = 0xFFE0, RED = 0xF800, WHITE = 0xFFFF;
 constexpr int POLL_MS = 100;
 constexpr int BAR_W = 560, BAR_H = 72, BAR_BOTTOM = 96;
 
@@ -37,14 +37,14 @@ std::string format(const char* source, int a, int b = 0) {
 
 void show_result(const UndoResult& r, bool undo) {
     if (!r.done) {
-        toast_show(tr(undo ? "没有可撤销的操作" : "没有可重做的操作"), YELLOW, 1200);
+        toast_show(tr(undo ? "没有可撤销的操作" : "没有可重做的操作"), COLOR565_YELLOW, 1200);
         return;
     }
     std::string text = format(undo ? "撤销: %s" : "重做: %s", r.what);
     if (r.skipped > 0)
         text += "\n" +
                 format(undo ? "%d个值已在调音台上改变, 未撤销" : "%d个值已在调音台上改变, 未重做", r.skipped);
-    toast_show(text.c_str(), r.skipped > 0 ? YELLOW : GREEN, r.skipped > 0 ? 2500 : 1500);
+    toast_show(text.c_str(), r.skipped > 0 ? COLOR565_YELLOW : COLOR565_GREEN, r.skipped > 0 ? 2500 : 1500);
 }
 
 // The bar at the bottom of the screen: a line of text with either a button (the recall offer)
@@ -125,20 +125,20 @@ void restore_ended(const RestoreProgress& p) {
     g_bar.poll->stop();
     g_bar.box->hide();
     if (p.given_up > 0)
-        toast_show(format("恢复未完成: 调音台未确认 %d 个参数", p.given_up).c_str(), RED, 2500);
+        toast_show(format("恢复未完成: 调音台未确认 %d 个参数", p.given_up).c_str(), COLOR565_RED, 2500);
     else
-        toast_show(tr("已恢复调用前的设置"), GREEN, 1500);
+        toast_show(tr("已恢复调用前的设置"), COLOR565_GREEN, 1500);
 }
 
 void poll_restore() {
     const RestoreProgress p = snapshot_restore_poll();
     if (p.finished) return restore_ended(p);
     if (p.waiting) {
-        bar_text(tr("正在读取调音台, 请稍候..."), WHITE);
+        bar_text(tr("正在读取调音台, 请稍候..."), COLOR565_WHITE);
         g_bar.progress->setValue(0);
         return;
     }
-    bar_text(format("正在恢复 %d/%d", p.done, p.total), WHITE);
+    bar_text(format("正在恢复 %d/%d", p.done, p.total), COLOR565_WHITE);
     g_bar.progress->setValue(p.total > 0 ? p.done * 100 / p.total : 100);
 }
 
@@ -154,7 +154,7 @@ void undo_ui_redo() {
 
 void undo_ui_recall_offer(uint32_t ms) {
     if (!ensure_bar() || g_bar.restoring) return;
-    bar_text(tr("调用前的设置已保存"), WHITE);
+    bar_text(tr("调用前的设置已保存"), COLOR565_WHITE);
     g_bar.progress->hide();
     g_bar.button->setText(QString::fromUtf8(tr("撤销调用")));
     g_bar.button->show();
@@ -167,10 +167,10 @@ void undo_ui_undo_recall() {
     switch (snapshot_undo_recall()) {
     case RestoreStart::NoSnapshot:
         g_bar.box->hide();
-        toast_show(tr("没有可用的快照"), YELLOW, 1500);
+        toast_show(tr("没有可用的快照"), COLOR565_YELLOW, 1500);
         return;
     case RestoreStart::Busy:
-        toast_show(tr("正在恢复, 请稍候"), YELLOW, 1500);
+        toast_show(tr("正在恢复, 请稍候"), COLOR565_YELLOW, 1500);
         return;
     case RestoreStart::Started:
     case RestoreStart::Waiting:

@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr uint16_t GREEN = 0x07E0;
-constexpr uint16_t RED = 0xF800;
 constexpr int NOTICE_MS = 2000;
 // A notice that names what went wrong stays long enough to be read.
 constexpr int FAULT_NOTICE_MS = 4000;
@@ -201,7 +199,7 @@ void show_notice(const QString& text, uint16_t color, int ms = NOTICE_MS) {
 }
 
 void fault_notice(const QString& text) {
-    show_notice(text, RED, FAULT_NOTICE_MS);
+    show_notice(text, COLOR565_RED, FAULT_NOTICE_MS);
 }
 
 // --- enable states ---
@@ -223,7 +221,7 @@ void show_wifi_state(NetState* s, bool up) {
     s->wifi_up = up;
     s->wifi_icon->setPixmap(res_pixmap_tinted(up ? QStringLiteral("res/setting/png_icon_wifi_conn.png")
                                                  : QStringLiteral("res/setting/png_icon_wifi_disconn.png"),
-                                              color565(up ? GREEN : RED)));
+                                              color565(up ? COLOR565_GREEN : COLOR565_RED)));
 }
 
 // --- sending ---
@@ -288,13 +286,13 @@ void send_station_address(NetState* s) {
 bool key_ok(const EntryField* f, bool empty_ok) {
     switch (wifi_key_check(text_of(f).c_str(), empty_ok)) {
     case WifiKeyFault::TooShort:
-        show_notice(q("密码至少要8个字符!"), RED);
+        show_notice(q("密码至少要8个字符!"), COLOR565_RED);
         return false;
     case WifiKeyFault::TooLong:
-        show_notice(q("密码最多63个字符!"), RED);
+        show_notice(q("密码最多63个字符!"), COLOR565_RED);
         return false;
     case WifiKeyFault::NotAscii:
-        show_notice(q("密码只能含英文字母、数字和符号!"), RED);
+        show_notice(q("密码只能含英文字母、数字和符号!"), COLOR565_RED);
         return false;
     case WifiKeyFault::None:
         break;
@@ -527,7 +525,7 @@ void build_list_dialog(NetState* s, PageObj* page) {
     ui_flex_add(box);
     ui_box_style(box, UI_PCT(50), UI_PCT(80), 16, 255, 0x0000, 8, 0);
     box->shadow_width = 20;
-    box->shadow_color = color565(GREEN);
+    box->shadow_color = color565(COLOR565_GREEN);
     ui_flex(box, UiFlow::Column, UiAlign::Start, UiAlign::Start, UiAlign::Start, 8);
 
     auto* head = ui_obj_create(box);
@@ -725,7 +723,7 @@ void network_saved_notice(const std::vector<std::string>& refused, bool answered
         return;
     }
     if (refused.empty()) {
-        show_notice(q("保存成功!\n重启设备后生效!"), GREEN);
+        show_notice(q("保存成功!\n重启设备后生效!"), COLOR565_GREEN);
         return;
     }
     QStringList keys;

@@ -4,6 +4,7 @@
 #include "app/model/secret_rules.h"
 #include "app/protocol/device_actions.h"
 #include "app/protocol/ui_hooks.h"
+#include "ui/framework/colors.h"
 #include "ui/framework/dialogs.h"
 #include "ui/framework/text_entry.h"
 #include "ui/framework/ui_util.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr uint16_t RED = 0xF800;
 constexpr const char* FIELD_LABELS[3] = {"当前密码:", "新密码:", "确认密码:"};
 
 struct PasswordDialog {
@@ -30,7 +30,7 @@ struct PasswordDialog {
 PasswordDialog g_dialog;
 
 void fault_toast(PasswordFault f) {
-    toast_show(tr(password_fault_text(f)), RED, 3000, nullptr, true);
+    toast_show(tr(password_fault_text(f)), COLOR565_RED, 3000, nullptr, true);
 }
 
 void edit_field(EntryField* field) {

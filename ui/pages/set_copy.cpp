@@ -25,9 +25,6 @@
 namespace {
 
 constexpr ParamId PARAM_CURRENT_SCENE = 4979;
-constexpr uint16_t GREEN = 0x07E0;
-constexpr uint16_t RED = 0xF800;
-constexpr uint16_t YELLOW = 0xFFE0;
 constexpr int CHECK_MS = 1000;
 constexpr int CLEAR_MS = 1000;
 // A result that says more than "finished" stays long enough to be read.
@@ -99,10 +96,10 @@ void show_result(CopyState* s, Section& sec) {
     const int kind = sec.def->kind;
     const int given_up = channel_copy_given_up();
     QStringList lines;
-    uint16_t color = GREEN;
+    uint16_t color = COLOR565_GREEN;
     if (given_up > 0) {
         lines << QString::fromUtf8(tr("复制未完成: 调音台未确认 %1 个参数")).arg(given_up);
-        color = RED;
+        color = COLOR565_RED;
     } else {
         lines << QString::fromUtf8(tr("复制完成！"));
     }
@@ -137,7 +134,7 @@ void start_copy(CopyState* s, Section& sec) {
             set_status(sec,
                        QString::fromUtf8(tr("%1 与源通道链接, 未复制"))
                            .arg(name_of(sec.def->kind, r.partner_skipped)),
-                       YELLOW);
+                       COLOR565_YELLOW);
         return;
     }
     s->clear.stop();

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr uint16_t RED = 0xF800;
-
 struct Choice {
     const char* code; // LANG value
     const char* text; // shown as written in every language
@@ -64,7 +62,7 @@ void chosen(RadioGroup*, QWidget* w) {
         if (!nativecfg_set_lang(CHOICES[i].code)) {
             s->notice->hide();
             select_stored(s);
-            toast_show(tr("保存失败!"), RED, 2000);
+            toast_show(tr("保存失败!"), COLOR565_RED, 2000);
             return;
         }
         setting_page_retranslate(); // still the running language: the texts stay as they are
@@ -98,7 +96,8 @@ void set_lang_create(PageObj* page, uint16_t) {
         page);
     s->notice->setTextFormat(Qt::PlainText);
     s->notice->setAlignment(Qt::AlignCenter);
-    s->notice->setStyleSheet(QString("color: %1; background: transparent;").arg(ui_color(RED).name()));
+    s->notice->setStyleSheet(
+        QString("color: %1; background: transparent;").arg(ui_color(COLOR565_RED).name()));
     s->notice->setProperty("ui_ignore_layout", true);
     s->notice->hide();
 }

@@ -36,7 +36,6 @@ namespace {
 
 constexpr ParamId ID_CURRENT_SCENE = 4979;
 constexpr uint32_t IMPORT_POLL_MS = 20;
-constexpr uint16_t GREEN = 0x07E0, RED = 0xF800, YELLOW = 0xFFE0;
 enum Action { RENAME, CALL, SAVE, IMPORT, EXPORT, UNDO_RECALL, ACTION_COUNT };
 constexpr const char* ACTION_TEXT[ACTION_COUNT] = {"修改名称", "调用模式", "保存模式",
                                                    "导入",     "导出",     "撤销调用"};
@@ -120,8 +119,8 @@ void rename(SceneState* s, int n) {
 void export_done(const std::string& text) {
     scene_file_save(text, [](SceneSaveOutcome o) {
         // Success only once the file is on disk; a cancelled dialog wrote nothing and says nothing.
-        if (o == SceneSaveOutcome::Written) toast("导出成功!", GREEN, 2000);
-        if (o == SceneSaveOutcome::Failed) toast("导出失败!", RED, 2000);
+        if (o == SceneSaveOutcome::Written) toast("导出成功!", COLOR565_GREEN, 2000);
+        if (o == SceneSaveOutcome::Failed) toast("导出失败!", COLOR565_RED, 2000);
     });
 }
 
@@ -130,7 +129,7 @@ void on_action(int action) {
     if (!s) return;
     if (action == UNDO_RECALL) return undo_ui_undo_recall(); // concerns no chosen scene
     const int n = selected_scene(s);
-    if (n == 0) return toast("请选择一个场景模式!", YELLOW, 1500);
+    if (n == 0) return toast("请选择一个场景模式!", COLOR565_YELLOW, 1500);
     switch (action) {
     case RENAME:
         return rename(s, n);

@@ -4,6 +4,7 @@
 #include "app/model/lang.h"
 #include "app/show_file.h"
 #include "platform/qt/scene_file.h"
+#include "ui/framework/colors.h"
 #include "ui/framework/dialogs.h"
 #include "ui/framework/page.h"
 
@@ -12,8 +13,6 @@
 #include <QString>
 
 namespace {
-
-constexpr uint16_t GREEN = 0x07E0, RED = 0xF800;
 
 ShowFileChooser g_chooser;
 std::function<void()> g_changed;
@@ -49,9 +48,9 @@ bool save_to(const std::string& path) {
     const bool ok = show_save_as(path, &error);
     // A failure stays on the screen until read; success is a short note.
     if (ok)
-        toast(fmt("文件已保存: %s", show_file_name()), GREEN, 1500);
+        toast(fmt("文件已保存: %s", show_file_name()), COLOR565_GREEN, 1500);
     else
-        toast_show(fmt("保存文件失败! %s", error).toUtf8().constData(), RED, 4000, nullptr, true);
+        toast_show(fmt("保存文件失败! %s", error).toUtf8().constData(), COLOR565_RED, 4000, nullptr, true);
     changed();
     return ok;
 }
@@ -62,7 +61,8 @@ void open_chosen(const std::string& path) {
         // The operator's message and the technician's line, as torvika-tool scene check gives it.
         const QString why = QString::fromUtf8(tr(scene_file_error_text(info.error))) + "\n" +
                             QString::fromStdString(info.detail);
-        toast_show(fmt("无法打开文件: %s", why.toStdString()).toUtf8().constData(), RED, 4000, nullptr, true);
+        toast_show(fmt("无法打开文件: %s", why.toStdString()).toUtf8().constData(), COLOR565_RED, 4000,
+                   nullptr, true);
     }
     changed();
 }

@@ -3,6 +3,7 @@
 #include "app/model/lang.h"
 #include "app/protocol/show_send.h"
 #include "app/show_file.h"
+#include "ui/framework/colors.h"
 #include "ui/framework/dialogs.h"
 #include "ui/framework/ui_util.h"
 #include "ui/widgets/button.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr uint16_t GREEN = 0x07E0, YELLOW = 0xFFE0, RED = 0xF800;
 constexpr int PROGRESS_MS = 100;
 
 struct SendDialog {
@@ -54,7 +54,7 @@ void ended(const ShowSendStatus& st) {
     // Whatever the mixer did not confirm is said plainly: the operator decides whether to send again.
     set_text(QString::asprintf(tr("调音台已确认 %d/%d 个值, %d/%d 个名称."), st.values_confirmed,
                                st.values_total, st.names_confirmed, st.names_total),
-             all ? GREEN : RED);
+             all ? COLOR565_GREEN : COLOR565_RED);
     g.ok->setText(QString::fromUtf8(tr("确认")));
     g.ok->show();
 }
@@ -97,9 +97,9 @@ void build() {
 
 void show_send_dialog_open() {
     if (show_where() == ShowWhere::None || show_send_running()) return;
-    if (!show_send_ready()) return (void)toast_show(tr("尚未与调音台同步, 请稍候!"), YELLOW, 2000);
+    if (!show_send_ready()) return (void)toast_show(tr("尚未与调音台同步, 请稍候!"), COLOR565_YELLOW, 2000);
     const ShowDiff diff = show_diff(show_content());
-    if (diff.empty()) return (void)toast_show(tr("与调音台相同, 无需发送."), GREEN, 2000);
+    if (diff.empty()) return (void)toast_show(tr("与调音台相同, 无需发送."), COLOR565_GREEN, 2000);
     if (!g.cover) build();
     g.ended = false;
     set_text(QString::asprintf(tr("与调音台不同: %d 个值, %d 个名称.\n发送到调音台?"),
