@@ -5,6 +5,7 @@
 #include "app/protocol/datacenter.h"
 #include "app/protocol/dc_state.h"
 #include "app/protocol/ui_hooks.h"
+#include "app/protocol/undo_journal.h"
 
 void dc_show_load(const SceneContent& c) {
     dc_clear_pending();
@@ -18,6 +19,9 @@ void dc_show_load(const SceneContent& c) {
     for (ParamId id = 0; id < DC_COUNT; ++id) dc_notify(id);
     for (int n = 0; n < DC_STRIP_NAME_COUNT; ++n)
         ui_hook_call(ui_hooks().notify_name, n, std::string(strip_name_get(n)));
+    // A show loaded is a new document: the steps before it (and the names just stored, each of
+    // which the journal took for a rename) belong to what ran before and must not be undone into it.
+    undo_clear();
 }
 
 void dc_show_take(SceneContent* out) {

@@ -3,6 +3,9 @@
 // value for value and name for name, and refused files leaving everything as it was.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
@@ -10,6 +13,7 @@
 #include "app/protocol/scene_load.h"
 #include "app/protocol/show_send.h"
 #include "app/protocol/transport.h"
+#include "app/protocol/undo_journal.h"
 #include "app/show_file.h"
 #include "tests/support/dc_test_env.h"
 #include "tests/support/scene_files.h"
@@ -115,6 +119,28 @@ TEST_F(ShowFile, NewShowStartsFromTheDefaultsWithoutAPath) {
     EXPECT_FALSE(show_save(&error)) << "nowhere to save yet";
     ASSERT_TRUE(show_save_as(dir_.path("new.scn"), &error)) << error;
     EXPECT_EQ(load(dir_.path("new.scn")).values[IN1_FADER], dc_default(IN1_FADER));
+}
+
+// Opening, starting or taking back a show starts a new document: no undo step reaches across it
+// (the names it stores are not renames), so Ctrl+Z can never put the last show's values into it.
+TEST_F(ShowFile, LoadingAShowLeavesNothingToUndo) {
+    const std::vector<std::function<void()>> loads = {
+        [&] { ASSERT_EQ(show_open(path_).error, SceneFileError::None); },
+        [] { show_new(); },
+        [] {
+            device_ip = 0x0100007F;
+            show_detach();
+            device_ip = 0;
+            show_attach();
+        },
+    };
+    for (size_t k = 0; k < loads.size(); ++k) {
+        dc_set(IN1_FADER, uint16_t(100 + k));
+        strip_name_set(5, "Keys");
+        ASSERT_TRUE(undo_can_undo());
+        loads[k]();
+        EXPECT_FALSE(undo_can_undo()) << "load " << k;
+    }
 }
 
 // Beside a mixer the datacenter is the mixer's: a show opened then is held apart, and a show
