@@ -1,7 +1,6 @@
 #include "app/console/shortcuts.h"
 
 #include "app/app_core.h"
-#include "app/model/lang.h"
 #include "app/model/param_attr.h"
 #include "app/model/param_ids.h"
 #include "app/protocol/panel.h"
@@ -19,42 +18,41 @@ namespace {
 constexpr uint16_t KEY_SELECT = 0, KEY_ON = 16, KEY_CUE = 32, KEY_PLAYER = 54, KEY_OVERVIEW = 55,
                    KEY_SETTINGS = 56, KEY_LAYER = 59;
 
-int g_selected = -1;
-
 bool position_has_strip(int pos) {
     uint8_t kind = 0, index = 0;
     return pos >= 0 && pos < PANEL_POSITIONS && panel_position_strip(pos, &kind, &index);
 }
 
-// Strip selection walks the current layer's positions, skipping empty ones, and stops at the
-// ends (a console's bank does not wrap around).
+// The selected strip is the one whose channel page is shown, as the panel's select lights have
+// it: touch, the panel and the keyboard all select the same strip. Selection walks the current
+// layer's positions, skipping empty ones, and stops at the ends (a console's bank does not wrap
+// around); the select key obeys the lock and the panel modes.
 void select_step(int dir) {
-    int pos = g_selected;
-    if (pos < 0 || !position_has_strip(pos)) pos = dir > 0 ? -1 : PANEL_POSITIONS;
-    for (int p = pos + dir; p >= 0 && p < PANEL_POSITIONS; p += dir) {
+    const int from = panel_selected_position();
+    for (int p = from < 0 ? (dir > 0 ? 0 : PANEL_POSITIONS - 1) : from + dir; p >= 0 && p < PANEL_POSITIONS;
+         p += dir) {
         if (!position_has_strip(p)) continue;
-        if (panel_screen_locked() || panel_mode != 0) return;
-        g_selected = p;
         panel_key(uint16_t(KEY_SELECT + p));
         return;
     }
 }
 
 void on_selected(uint16_t base) {
-    if (position_has_strip(g_selected)) panel_key(uint16_t(base + g_selected));
+    const int pos = panel_selected_position();
+    if (pos >= 0) panel_key(uint16_t(base + pos));
 }
 
 // One step of the selected strip's fader along the fader law, under the rules a moved panel
 // fader obeys (not while locked or while the panel drives the console).
 void fader_step(int dir) {
     uint8_t kind = 0, index = 0;
-    if (g_selected < 0 || !panel_position_strip(g_selected, &kind, &index)) return;
+    const int pos = panel_selected_position();
+    if (pos < 0 || !panel_position_strip(pos, &kind, &index)) return;
     if (panel_screen_locked() || panel_mode == 2) return;
     param_nudge(param_id(kind, index, FIELD_FADER), dir, 0);
 }
 
 void layer(int n) {
-    g_selected = -1;
     panel_key(uint16_t(KEY_LAYER + n));
 }
 
@@ -112,11 +110,6 @@ bool shortcut_run(int key, Qt::KeyboardModifiers mods) {
     return false;
 }
 
-int shortcut_selected_position() {
-    return g_selected;
-}
-
 void shortcut_reset() {
-    g_selected = -1;
     if (QWidget* s = shortcut_sheet()) delete s;
 }

@@ -22,8 +22,6 @@ struct Shortcut {
 std::span<const Shortcut> shortcuts();
 // Runs the shortcut of this key: true when there is one (the key is used up).
 bool shortcut_run(int key, Qt::KeyboardModifiers mods);
-// The strip the keyboard's strip keys act on: a position of the current layer, -1 for none.
-int shortcut_selected_position();
 void shortcut_reset();
 
 // The sheet listing every shortcut, over the screen; F1 or a tap closes it again.

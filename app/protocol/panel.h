@@ -97,6 +97,9 @@ void panel_layer_set(int n);
 // refreshed.
 void select_layer(int n);
 void open_strip_page(int kind, int index);
+// The selected strip: the position of the current layer holding the channel whose page is shown
+// (what the select lights show); -1 when no channel page is shown or its strip is not on the layer.
+int panel_selected_position();
 void open_overview(int strip); // -1: no strip
 void open_player(int arg);
 void open_settings();

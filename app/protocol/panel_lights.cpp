@@ -47,6 +47,20 @@ int page_channel(int id) {
     return hook ? hook(id) : -1;
 }
 
+// The channel the current channel page shows; kind 0 when no channel page is current.
+void shown_channel(int* kind, int* channel) {
+    struct Page {
+        int id, kind;
+    };
+    static constexpr Page PAGES[] = {{5, STRIP_INPUT}, {7, STRIP_BUS}, {6, STRIP_FX}, {8, STRIP_DCA}};
+    for (const Page& p : PAGES) {
+        if (!page_current(p.id)) continue;
+        *kind = p.kind;
+        *channel = page_channel(p.id);
+        return;
+    }
+}
+
 bool strip_off(int kind, int index) {
     const bool on = dc_get(param_id(kind, index, FIELD_ON)) != 0;
     // A DCA group's switch reads the other way round on the surface.
@@ -69,15 +83,7 @@ void compute(LedSetter set) {
 
     // 1. The channel the current channel page shows.
     int kind = 0, channel = -1;
-    if (page_current(5)) {
-        kind = STRIP_INPUT, channel = page_channel(5);
-    } else if (page_current(7)) {
-        kind = STRIP_BUS, channel = page_channel(7);
-    } else if (page_current(6)) {
-        kind = STRIP_FX, channel = page_channel(6);
-    } else if (page_current(8)) {
-        kind = STRIP_DCA, channel = page_channel(8);
-    }
+    shown_channel(&kind, &channel);
     const bool main_shown = kind == STRIP_BUS && channel == BUS_MAIN_L;
     const bool fx_shown = kind == STRIP_FX && (channel == 0 || channel == 1);
     set(LED_MAIN_PAGE, main_shown);
@@ -239,4 +245,14 @@ void panel_scene_blink_tick() {
     if (--s.scene_blink_left > 0) return;
     panel_timer_stop(s.scene_blink);
     scene_light_restore();
+}
+
+int panel_selected_position() {
+    int kind = 0, channel = -1;
+    shown_channel(&kind, &channel);
+    for (int i = 0; kind != 0 && i < PANEL_POSITIONS; ++i) {
+        uint8_t k = 0, x = 0;
+        if (panel_position_strip(i, &k, &x) && k == kind && x == channel) return i;
+    }
+    return -1;
 }

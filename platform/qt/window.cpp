@@ -212,15 +212,9 @@ bool ConsoleWindow::typing() const {
 }
 
 void ConsoleWindow::toggle_full_screen() {
-    if (isFullScreen()) {
-        // Back to what it was before: maximised stays maximised.
-        if (windowState() & Qt::WindowMaximized)
-            showMaximized();
-        else
-            showNormal();
-    } else {
-        showFullScreen();
-    }
+    // Only the full-screen flag flips: a maximised window comes back maximised (showFullScreen
+    // would drop the flag) and its place is saved as maximised while it is full screen.
+    setWindowState(windowState() ^ Qt::WindowFullScreen);
 }
 
 void ConsoleWindow::keyPressEvent(QKeyEvent* e) {
@@ -330,12 +324,11 @@ ConsoleWindow* host_window_create(QWidget* canvas, const HostWindowOptions& opti
 
 void host_window_show(ConsoleWindow* w) {
     if (!w) return;
-    if (g_start_full_screen)
-        w->showFullScreen();
-    else if (g_start_maximised)
-        w->showMaximized();
-    else
-        w->show();
+    Qt::WindowStates state = Qt::WindowNoState;
+    if (g_start_maximised) state |= Qt::WindowMaximized;
+    if (g_start_full_screen) state |= Qt::WindowFullScreen;
+    w->setWindowState(state);
+    w->show();
     w->setFocus(Qt::ActiveWindowFocusReason);
 }
 

@@ -276,7 +276,7 @@ TEST_F(ConsoleWindowTest, ShortcutsNavigateAndActOnTheSelectedStrip) {
     ASSERT_TRUE(panel_position_strip(1, &kind, &index));
     key(Qt::Key_Right, Qt::ControlModifier);
     key(Qt::Key_Right, Qt::ControlModifier);
-    EXPECT_EQ(shortcut_selected_position(), 1);
+    EXPECT_EQ(panel_selected_position(), 1);
     EXPECT_EQ(page_host_current(home_host())->channel(), index) << "its channel page is open";
     const ParamId on = param_id(kind, index, FIELD_ON);
     const uint16_t was_on = dc_get(on);
@@ -295,6 +295,17 @@ TEST_F(ConsoleWindowTest, ShortcutsNavigateAndActOnTheSelectedStrip) {
     key(Qt::Key_Down, Qt::ControlModifier);
     key(Qt::Key_Down, Qt::ControlModifier);
     EXPECT_TRUE(rig->pump_until([&] { return rig->sim_param(fader) < 600; }, WAIT_MS)) << up;
+
+    // A strip selected by touch is the one the keys act on next, not the keyboard's last.
+    uint8_t kind3 = 0, index3 = 0, kind4 = 0, index4 = 0;
+    ASSERT_TRUE(panel_position_strip(3, &kind3, &index3));
+    ASSERT_TRUE(panel_position_strip(4, &kind4, &index4));
+    open_strip_page(kind3, index3);
+    rig->pump();
+    EXPECT_EQ(panel_selected_position(), 3);
+    key(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(panel_selected_position(), 4);
+    EXPECT_EQ(page_host_current(home_host())->channel(), index4);
 
     // A locked mixer takes no key from the keyboard, as it takes none from the panel.
     const uint16_t shown = rig->shown_working_page()->id();
@@ -318,6 +329,15 @@ TEST_F(ConsoleWindowTest, F11TogglesFullScreenWhichEscapeDoesNotLeave) {
     EXPECT_EQ(keypad, 1);
     key(Qt::Key_F11);
     EXPECT_FALSE(win->isFullScreen());
+
+    // A maximised window comes back maximised, and is remembered as maximised while full screen.
+    win->showMaximized();
+    key(Qt::Key_F11);
+    EXPECT_TRUE(win->isFullScreen());
+    EXPECT_TRUE(win->place().maximised);
+    key(Qt::Key_F11);
+    EXPECT_FALSE(win->isFullScreen());
+    EXPECT_TRUE(win->isMaximized());
 }
 
 TEST_F(ConsoleWindowTest, TheSheetListsEveryShortcut) {
