@@ -339,11 +339,14 @@ void app_init(int argc, char** argv, QWidget* screen, const AppOptions& options)
             log_printf("parse id enum %s!!!!\n",
                        std::strcmp(param_name(4989), "ID_M0_END") == 0 ? "success" : "fail");
     }
-    if (options.offline) {
-        // Checked before the window existed; a file changed since then is still refused here.
-        if (options.show_file.empty() || show_open(options.show_file).error != SceneFileError::None)
-            show_new();
+    // The file was checked before the window existed; one changed since then is still refused here,
+    // and said so: the console then starts a new show rather than none.
+    if (options.offline && !options.show_file.empty()) {
+        const SceneFileInfo info = show_open(options.show_file);
+        if (info.error != SceneFileError::None)
+            log_printf("-offline: %s: %s\n", options.show_file.c_str(), info.detail.c_str());
     }
+    if (options.offline && show_where() == ShowWhere::None) show_new();
     local_device = local_probe();
     log_printf("local device: %s\r\n", local_device ? "true" : "false");
     app_cmdline(argc, argv);
@@ -381,19 +384,6 @@ void app_init(int argc, char** argv, QWidget* screen, const AppOptions& options)
     } else if (!options.demo && !options.offline) {
         devlist_open();
     }
-    // Connecting from the device list takes a show running in the datacenter out of it first.
-    devlist_set_connect([](uint32_t addr) {
-        show_detach();
-        device_ip = addr;
-        dc_request_all();
-    });
-    // Back at the device list there is no mixer: a held show runs in the datacenter again.
-    devlist_set_reset([] {
-        device_ip = 0;
-        link_alive = false;
-        dc_clear_pending();
-        show_attach();
-    });
 
     auto* hk = new QTimer(screen);
     hk->setInterval(int(HOUSEKEEPING_PERIOD_MS));

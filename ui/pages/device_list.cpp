@@ -7,6 +7,7 @@
 #include "app/protocol/datacenter.h"
 #include "app/protocol/discovery.h"
 #include "app/protocol/transport.h"
+#include "app/show_file.h"
 #include "ui/framework/colors.h"
 #include "ui/framework/resources.h"
 #include "ui/framework/ui_util.h"
@@ -100,7 +101,10 @@ std::vector<DevlistEntry> default_search(uint32_t unicast) {
     return out;
 }
 
+// Connecting takes a show running in the datacenter out of it first; back at the device list
+// there is no mixer, and a held show runs in the datacenter again.
 void default_connect(uint32_t addr) {
+    show_detach();
     device_ip = addr;
     dc_request_all();
 }
@@ -109,6 +113,7 @@ void default_reset() {
     device_ip = 0;
     link_alive = false;
     dc_clear_pending();
+    show_attach();
 }
 
 // The operator's typed address: a dotted IPv4 address, else 0.
