@@ -18,6 +18,7 @@
 #include "app/protocol/scene_disk.h"
 #include "app/protocol/scene_job.h"
 #include "app/protocol/undo_journal.h"
+#include "platform/posix/atomic_file.h"
 #include "platform/posix/host_services.h"
 
 namespace fs = std::filesystem;
@@ -231,7 +232,9 @@ void snapshot_mixer_seen(const std::string& name, uint32_t address) {
         remove_all_snapshots();
     }
     fs::create_directories(dir, ec);
-    std::ofstream(file, std::ios::trunc) << identity;
+    // Written aside and renamed over: a half-written identity would read as another mixer at the
+    // next start and clear the journal and every snapshot.
+    if (!atomic_file_write(file.string(), identity)) log_printf("snapshot: cannot write %s\n", file.c_str());
 }
 
 void snapshot_mixer_rename_expected() {

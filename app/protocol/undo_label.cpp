@@ -6,6 +6,7 @@
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
 #include "app/protocol/datacenter.h"
+#include "app/protocol/strip_state.h"
 
 namespace {
 
@@ -80,11 +81,9 @@ std::string join(const std::string& a, const std::string& b) {
 } // namespace
 
 std::string undo_strip_label(int strip) {
-    const char* user = strip_name_get(strip);
-    if (user[0] != '\0') return user;
     uint8_t kind = 0, index = 0;
     if (!strip_lookup(strip, &kind, &index)) return {};
-    return strip_default_name(kind, index);
+    return strip_display_name(kind, index);
 }
 
 std::string undo_param_label(ParamId id) {
