@@ -11,7 +11,6 @@
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
 #include "app/protocol/defaults.h"
-#include "app/protocol/net_check.h"
 
 namespace {
 
@@ -114,6 +113,17 @@ bool is_ipv4(const std::string& s) {
     return parts == 4;
 }
 
+// A key as the Wi-Fi takes it: 8..63 printable ASCII characters, or the key itself as 64 hex
+// digits. The simulator keeps its own copy of the rule so that a fault in the console's check
+// shows up as a refused key instead of being shared.
+bool is_wifi_key(const std::string& k) {
+    const bool printable = std::all_of(k.begin(), k.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+    const bool hex = k.size() == 64 && std::all_of(k.begin(), k.end(), [](char c) {
+                         return std::isxdigit(static_cast<unsigned char>(c));
+                     });
+    return printable && ((k.size() >= 8 && k.size() <= 63) || hex);
+}
+
 bool is_secret(const std::string& key) {
     return key == "PWD" || key == "NEWPWD" || key == "STA_KEY" || key == "AP_KEY";
 }
@@ -133,9 +143,9 @@ bool text_settable(const std::string& key, const std::string& v) {
         key == "WIFI_IP" || key == "WIFI_NETMASK" || key == "WIFI_GATEWAY" || key == "WIFI_DNS")
         return is_ipv4(v);
     if (key == "AP_SSID") return !v.empty();
-    // Keys as the Wi-Fi takes them: 8..63 printable ASCII characters or 64 hex digits.
-    if (key == "AP_KEY") return wifi_key_check(v.c_str(), false) == WifiKeyFault::None;
-    if (key == "STA_KEY") return wifi_key_check(v.c_str(), true) == WifiKeyFault::None;
+    if (key == "AP_KEY") return is_wifi_key(v);
+    // A station may join an open network, which has no key.
+    if (key == "STA_KEY") return v.empty() || is_wifi_key(v);
     if (key == "STA_SSID") return true;
     return false;
 }
