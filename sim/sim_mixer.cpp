@@ -370,12 +370,21 @@ void SimMixer::set_text(const std::string& key, const std::string& value) {
     texts_[key] = value;
 }
 
+uint16_t SimMixer::value_seen_by(ParamId id, int client) const {
+    if (id >= SIM_PARAM_PLAYER_SELF && id < SIM_PARAM_PLAYER_CLAIM && client != SIM_NO_CLIENT)
+        return console_identity(client)[static_cast<size_t>(id - SIM_PARAM_PLAYER_SELF)];
+    return param(id);
+}
+
 std::vector<uint16_t> SimMixer::params_seen_by(int client) const {
-    std::vector<uint16_t> v = params_;
-    if (client == SIM_NO_CLIENT) return v;
-    const std::array<uint16_t, 4> id = console_identity(client);
-    for (size_t k = 0; k < id.size(); ++k) v[SIM_PARAM_PLAYER_SELF + k] = id[k];
+    std::vector<uint16_t> v(PARAM_COUNT);
+    for (ParamId id = 0; id < PARAM_COUNT; ++id) v[id] = value_seen_by(id, client);
     return v;
+}
+
+std::optional<std::vector<uint16_t>> SimMixer::params_seen_by_sole_console() const {
+    if (clients_.size() != 1) return std::nullopt;
+    return params_seen_by(clients_[0]);
 }
 
 void SimMixer::set_param_quiet(ParamId id, uint16_t value) {
@@ -702,11 +711,7 @@ void SimMixer::on_param_read(const uint8_t* p, size_t n, uint32_t now, SimOut& o
     std::vector<uint8_t> payload;
     for (ParamId id : ids) {
         if (id >= PARAM_COUNT || never_answers(id)) continue;
-        uint16_t v = params_[id];
-        if (is_meter(id))
-            v = meter_word(id, now);
-        else if (id >= SIM_PARAM_PLAYER_SELF && id < SIM_PARAM_PLAYER_CLAIM && client != SIM_NO_CLIENT)
-            v = console_identity(client)[static_cast<size_t>(id - SIM_PARAM_PLAYER_SELF)];
+        const uint16_t v = is_meter(id) ? meter_word(id, now) : value_seen_by(id, client);
         put16(payload, id);
         put16(payload, v);
         if (payload.size() == SIM_BATCH_MAX * 4) {
