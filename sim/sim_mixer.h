@@ -197,7 +197,6 @@ public:
     void set_log(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
     void set_quirks(const SimQuirks& q) { quirks_ = q; }
-    const SimQuirks& quirks() const { return quirks_; }
 
     // Forgets in-flight transfers, retries and consoles (the mixer restarted).
     void drop_transient();
