@@ -49,7 +49,6 @@ public:
     const SimPeer* peer(int id) const;
     std::vector<int> ids() const;
     bool empty() const { return list_.empty(); }
-    size_t size() const { return list_.size(); }
     size_t max() const { return max_; }
     void count_in(int id);
     void count_out(int id);

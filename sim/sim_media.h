@@ -48,7 +48,6 @@ public:
     // Fault: the first progress frame after a song starts and after a now-playing query carries
     // file id 0, as a unit does that reports before it has opened the file.
     void set_zero_progress(bool on) { zero_progress_ = on; }
-    bool zero_progress() const { return zero_progress_; }
 
 private:
     bool switch_source(uint8_t source); // false while recording

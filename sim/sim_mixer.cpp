@@ -11,7 +11,6 @@
 #include "app/model/param_attr.h"
 #include "app/model/strips.h"
 #include "app/protocol/defaults.h"
-#include "app/protocol/net_check.h"
 
 namespace {
 
@@ -114,6 +113,17 @@ bool is_ipv4(const std::string& s) {
     return parts == 4;
 }
 
+// A key as the Wi-Fi takes it: 8..63 printable ASCII characters, or the key itself as 64 hex
+// digits. The simulator keeps its own copy of the rule so that a fault in the console's check
+// shows up as a refused key instead of being shared.
+bool is_wifi_key(const std::string& k) {
+    const bool printable = std::all_of(k.begin(), k.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+    const bool hex = k.size() == 64 && std::all_of(k.begin(), k.end(), [](char c) {
+                         return std::isxdigit(static_cast<unsigned char>(c));
+                     });
+    return printable && ((k.size() >= 8 && k.size() <= 63) || hex);
+}
+
 bool is_secret(const std::string& key) {
     return key == "PWD" || key == "NEWPWD" || key == "STA_KEY" || key == "AP_KEY";
 }
@@ -133,9 +143,9 @@ bool text_settable(const std::string& key, const std::string& v) {
         key == "WIFI_IP" || key == "WIFI_NETMASK" || key == "WIFI_GATEWAY" || key == "WIFI_DNS")
         return is_ipv4(v);
     if (key == "AP_SSID") return !v.empty();
-    // Keys as the Wi-Fi takes them: 8..63 printable ASCII characters or 64 hex digits.
-    if (key == "AP_KEY") return wifi_key_check(v.c_str(), false) == WifiKeyFault::None;
-    if (key == "STA_KEY") return wifi_key_check(v.c_str(), true) == WifiKeyFault::None;
+    if (key == "AP_KEY") return is_wifi_key(v);
+    // A station may join an open network, which has no key.
+    if (key == "STA_KEY") return v.empty() || is_wifi_key(v);
     if (key == "STA_SSID") return true;
     return false;
 }
@@ -360,12 +370,21 @@ void SimMixer::set_text(const std::string& key, const std::string& value) {
     texts_[key] = value;
 }
 
+uint16_t SimMixer::value_seen_by(ParamId id, int client) const {
+    if (id >= SIM_PARAM_PLAYER_SELF && id < SIM_PARAM_PLAYER_CLAIM && client != SIM_NO_CLIENT)
+        return console_identity(client)[static_cast<size_t>(id - SIM_PARAM_PLAYER_SELF)];
+    return param(id);
+}
+
 std::vector<uint16_t> SimMixer::params_seen_by(int client) const {
-    std::vector<uint16_t> v = params_;
-    if (client == SIM_NO_CLIENT) return v;
-    const std::array<uint16_t, 4> id = console_identity(client);
-    for (size_t k = 0; k < id.size(); ++k) v[SIM_PARAM_PLAYER_SELF + k] = id[k];
+    std::vector<uint16_t> v(PARAM_COUNT);
+    for (ParamId id = 0; id < PARAM_COUNT; ++id) v[id] = value_seen_by(id, client);
     return v;
+}
+
+std::optional<std::vector<uint16_t>> SimMixer::params_seen_by_sole_console() const {
+    if (clients_.size() != 1) return std::nullopt;
+    return params_seen_by(clients_[0]);
 }
 
 void SimMixer::set_param_quiet(ParamId id, uint16_t value) {
@@ -692,11 +711,7 @@ void SimMixer::on_param_read(const uint8_t* p, size_t n, uint32_t now, SimOut& o
     std::vector<uint8_t> payload;
     for (ParamId id : ids) {
         if (id >= PARAM_COUNT || never_answers(id)) continue;
-        uint16_t v = params_[id];
-        if (is_meter(id))
-            v = meter_word(id, now);
-        else if (id >= SIM_PARAM_PLAYER_SELF && id < SIM_PARAM_PLAYER_CLAIM && client != SIM_NO_CLIENT)
-            v = console_identity(client)[static_cast<size_t>(id - SIM_PARAM_PLAYER_SELF)];
+        const uint16_t v = is_meter(id) ? meter_word(id, now) : value_seen_by(id, client);
         put16(payload, id);
         put16(payload, v);
         if (payload.size() == SIM_BATCH_MAX * 4) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -153,8 +154,12 @@ public:
     uint16_t param(ParamId id) const { return id < PARAM_COUNT ? params_[id] : 0; }
     void set_param_quiet(ParamId id, uint16_t value); // no report
     const std::vector<uint16_t>& params() const { return params_; }
-    // The parameters as one console reads them: its own identity in 5286..5289.
+    // One parameter as one console reads it: its own identity in 5286..5289, a meter as stored.
+    uint16_t value_seen_by(ParamId id, int client) const;
+    // All of them as that console reads them.
     std::vector<uint16_t> params_seen_by(int client) const;
+    // As the one joined console reads them; none unless exactly one console is joined.
+    std::optional<std::vector<uint16_t>> params_seen_by_sole_console() const;
     const std::string& mode_name(int n) const;  // 1..16
     const std::string& strip_name(int n) const; // 0..63
     const SimScene& scene(int n) const;         // 1..16
@@ -192,7 +197,6 @@ public:
     void set_log(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
     void set_quirks(const SimQuirks& q) { quirks_ = q; }
-    const SimQuirks& quirks() const { return quirks_; }
 
     // Forgets in-flight transfers, retries and consoles (the mixer restarted).
     void drop_transient();

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -128,8 +129,13 @@ void scramble(SimServer& sim, uint32_t seed) {
 bool all_right(SimServer& sim) {
     return sim.with_mixer([](SimMixer& m) {
         // As this console reads them: the mixer gives each console its own identity words.
-        const std::vector<uint16_t> v =
-            m.params_seen_by(m.clients().size() == 1 ? m.clients()[0] : SIM_NO_CLIENT);
+        const std::optional<std::vector<uint16_t>> seen = m.params_seen_by_sole_console();
+        if (!seen) {
+            std::fprintf(stderr, "error: the simulator has %zu consoles joined, not one\n",
+                         m.clients().size());
+            return false;
+        }
+        const std::vector<uint16_t>& v = *seen;
         for (ParamId id = 0; id < PARAM_COUNT; ++id) {
             bool meter = (id >= 2 && id <= 52) || (id >= 2854 && id <= 2879);
             if (!meter && dc_get(id) != v[id]) return false;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -147,9 +148,14 @@ public:
     Compare compare_values() {
         Compare c;
         // As this console reads them (the mixer gives each console its own identity words).
-        std::vector<uint16_t> mine = sim.with_mixer([](SimMixer& m) {
-            return m.params_seen_by(m.clients().size() == 1 ? m.clients()[0] : SIM_NO_CLIENT);
-        });
+        const std::optional<std::vector<uint16_t>> seen =
+            sim.with_mixer([](SimMixer& m) { return m.params_seen_by_sole_console(); });
+        if (!seen) {
+            ADD_FAILURE() << "the simulator should have exactly this console joined";
+            c.wrong = PARAM_COUNT;
+            return c;
+        }
+        const std::vector<uint16_t>& mine = *seen;
         for (ParamId id = 0; id < PARAM_COUNT; ++id) {
             if (sim_is_meter(id)) continue;
             if (dc_get(id) == mine[id])

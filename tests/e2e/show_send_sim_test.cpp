@@ -122,8 +122,10 @@ TEST_F(ShowSendSim, TheEffectProgramGoesFirstAndItsValuesAfterIt) {
 TEST_F(ShowSendSim, NothingGoesOutWhenNothingDiffersOrTheMixerIsNotSynchronised) {
     rig.sent.clear();
     EXPECT_FALSE(show_send_begin(show, nullptr));
-    show.values[in(0, FIELD_FADER)] ^= 1;
     show.values[10] ^= 1; // a meter alone is no difference
+    EXPECT_TRUE(show_diff(show).empty());
+    EXPECT_FALSE(show_send_begin(show, nullptr));
+    show.values[in(0, FIELD_FADER)] ^= 1;
     link_alive = false;
     EXPECT_FALSE(show_send_begin(show, nullptr));
     rig.run_for(100);

@@ -516,6 +516,32 @@ TEST_F(SimMixerTest, TextCommands) {
     EXPECT_EQ(payload_of(rep[0]), pairs({{SIM_PARAM_LOCK, 1}}));
 }
 
+// The simulator's own copy of the Wi-Fi key rule, so that a fault in the console's check is
+// not shared with the mixer it is tested against.
+TEST_F(SimMixerTest, WifiKeysAreTakenOnlyAsTheWifiTakesThem) {
+    struct KeyCase {
+        const char* name;
+        std::string key;
+        bool ap, sta;
+    } const cases[] = {
+        {"empty: an open network, for the station only", "", false, true},
+        {"seven characters", "seven77", false, false},
+        {"eight characters", "eight888", true, true},
+        {"63 printable characters", std::string(62, 'k') + "~", true, true},
+        {"eight letters, not ASCII", "密码密码密码密码", false, false},
+        {"a tab inside", "tab\tkey12", false, false},
+        {"a DEL inside", "del\x7Fkey12", false, false},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        mixer.set_text("AP_KEY", "before-ap");
+        mixer.set_text("STA_KEY", "before-sta");
+        send(CMD_TEXT_SET, text_payload("AP_KEY=" + c.key + "\nSTA_KEY=" + c.key));
+        EXPECT_EQ(mixer.text("AP_KEY"), c.ap ? c.key : "before-ap");
+        EXPECT_EQ(mixer.text("STA_KEY"), c.sta ? c.key : "before-sta");
+    }
+}
+
 TEST_F(SimMixerTest, LogMasksSecrets) {
     std::string log;
     mixer.set_log([&](const std::string& s) { log += s + "\n"; });
