@@ -67,20 +67,16 @@ void check_address() {
     g.address = now;
 }
 
-size_t stack_entries(const Step& s) {
-    return s.size();
-}
-
 void drop_oldest_over_bounds() {
     while (!g.undo.empty() && (g.undo.size() > UNDO_MAX_STEPS || g.entries > UNDO_MAX_ENTRIES) &&
            g.undo.size() > 1) {
-        g.entries -= stack_entries(g.undo.front());
+        g.entries -= g.undo.front().size();
         g.undo.pop_front();
     }
 }
 
 void clear_redo() {
-    for (const Step& s : g.redo) g.entries -= stack_entries(s);
+    for (const Step& s : g.redo) g.entries -= s.size();
     g.redo.clear();
 }
 
@@ -93,7 +89,7 @@ void start_step(uint32_t key, const char* label, int strip) {
     if (key != NO_KEY && !g.sealed && !g.undo.empty()) {
         Step& top = g.undo.back();
         if (top.key == key && now - top.last_tick <= UNDO_COALESCE_MS) {
-            g.entries -= stack_entries(top);
+            g.entries -= top.size();
             g.open = std::move(top);
             g.undo.pop_back();
             g.merging = true;
@@ -117,7 +113,7 @@ void finish_step() {
     if (s.size() == 0) return;
     s.last_tick = tick_ms();
     if (changed_now) clear_redo();
-    g.entries += stack_entries(s);
+    g.entries += s.size();
     g.undo.push_back(std::move(s));
     g.sealed = false;
     drop_oldest_over_bounds();

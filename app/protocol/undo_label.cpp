@@ -38,21 +38,18 @@ constexpr FieldRange FIELDS[] = {
     {OWNER_CHANNEL_GROUP, 249, 249, "开", false}, {OWNER_CHANNEL_GROUP, 250, 251, "成员", false},
 };
 
-std::string field_text(const ParamAttr& a) {
-    for (const FieldRange& r : FIELDS) {
-        if (r.owner != a.owner || a.field < r.first || a.field > r.last) continue;
-        if (!r.numbered) return tr(r.text);
-        char buf[64];
-        std::snprintf(buf, sizeof buf, tr(r.text), a.field - r.first + 1);
-        return buf;
-    }
-    return {};
-}
-
 std::string numbered(const char* source, int n) {
     char buf[64];
     std::snprintf(buf, sizeof buf, tr(source), n);
     return buf;
+}
+
+std::string field_text(const ParamAttr& a) {
+    for (const FieldRange& r : FIELDS) {
+        if (r.owner != a.owner || a.field < r.first || a.field > r.last) continue;
+        return r.numbered ? numbered(r.text, a.field - r.first + 1) : std::string(tr(r.text));
+    }
+    return {};
 }
 
 // What the value belongs to: a strip, a group, or nothing (global settings).

@@ -113,7 +113,7 @@ void nativecfg_get_lang(char* buf, size_t size) {
 }
 
 bool nativecfg_set_lang(const char* value) {
-    return ini_write("app", "LANG", value ? value : "");
+    return nativecfg_set("LANG", value);
 }
 
 bool nativecfg_set(const char* key, const char* value) {

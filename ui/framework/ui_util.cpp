@@ -32,6 +32,10 @@ QColor ui_color(uint16_t c, int opa) {
                   std::clamp(opa, 0, 255));
 }
 
+void ui_label_color(QLabel* label, uint16_t rgb565) {
+    label->setStyleSheet(QString("color: %1; background: transparent;").arg(ui_color(rgb565).name()));
+}
+
 // --- UiBox ---
 
 UiBox::UiBox(QWidget* parent) : QWidget(parent) {

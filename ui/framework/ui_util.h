@@ -25,6 +25,8 @@ QWidget* ui_top_layer();
 
 // RGB565 to QColor, bit-replicated, with an opacity 0..255.
 QColor ui_color(uint16_t rgb565, int opa = 255);
+// A label's text colour (RGB565), over whatever lies behind it.
+void ui_label_color(QLabel* label, uint16_t rgb565);
 
 // --- sizes ---
 inline constexpr int UI_SIZE_CONTENT = 0x20000000;

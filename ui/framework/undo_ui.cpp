@@ -111,7 +111,7 @@ bool ensure_bar() {
 
 void bar_text(const std::string& text, uint16_t color) {
     g_bar.label->setText(QString::fromUtf8(text.c_str()));
-    g_bar.label->setStyleSheet(QString("color: %1; background: transparent;").arg(ui_color(color).name()));
+    ui_label_color(g_bar.label, color);
 }
 
 void show_bar() {

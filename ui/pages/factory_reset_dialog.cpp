@@ -27,8 +27,7 @@ ResetDialog g_reset;
 
 void set_progress(const QString& text, uint16_t color) {
     g_reset.progress->setText(text);
-    g_reset.progress->setStyleSheet(
-        QString("color: %1; background: transparent;").arg(ui_color(color).name()));
+    ui_label_color(g_reset.progress, color);
     g_reset.progress->show();
 }
 

@@ -185,7 +185,7 @@ void show_notice(const QString& text, uint16_t color, int ms = NOTICE_MS) {
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setFont(ui_font_get(20));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color565(color).name()));
+    ui_label_color(label, color);
     label->setText(text);
     ui_flex_add(label);
     backdrop->show();
@@ -440,8 +440,7 @@ void build_ap_view(NetState* s) {
     ui_flex(info, UiFlow::Column, UiAlign::Start, UiAlign::Start, UiAlign::Start, 4);
     for (QLabel** l : {&s->parts.ap_ip, &s->parts.ap_url}) {
         *l = white_label(s, info, nullptr);
-        (*l)->setStyleSheet(
-            QStringLiteral("color: %1; background: transparent;").arg(color565(0xA514).name()));
+        ui_label_color(*l, 0xA514);
     }
     s->parts.ap_ip->setText(QStringLiteral("IP: "));
     s->parts.ap_url->setText(QStringLiteral("URL: "));

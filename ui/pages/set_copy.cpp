@@ -85,8 +85,7 @@ QString names_of(int kind, const std::vector<int>& channels) {
 }
 
 void set_status(Section& sec, const QString& text, uint16_t color) {
-    sec.status->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(color565(color).name()));
+    ui_label_color(sec.status, color);
     sec.status->setText(text);
 }
 

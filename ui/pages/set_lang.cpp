@@ -96,8 +96,7 @@ void set_lang_create(PageObj* page, uint16_t) {
         page);
     s->notice->setTextFormat(Qt::PlainText);
     s->notice->setAlignment(Qt::AlignCenter);
-    s->notice->setStyleSheet(
-        QString("color: %1; background: transparent;").arg(ui_color(COLOR565_RED).name()));
+    ui_label_color(s->notice, COLOR565_RED);
     s->notice->setProperty("ui_ignore_layout", true);
     s->notice->hide();
 }

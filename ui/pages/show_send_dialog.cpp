@@ -32,7 +32,7 @@ SendDialog g;
 
 void set_text(const QString& text, uint16_t color) {
     g.text->setText(text);
-    g.text->setStyleSheet(QString("color: %1; background: transparent;").arg(ui_color(color).name()));
+    ui_label_color(g.text, color);
 }
 
 void show_progress() {

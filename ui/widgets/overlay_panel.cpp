@@ -63,7 +63,7 @@ QLabel* overlay_label(QWidget* parent, const QString& text, int width, uint16_t 
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     l->setFont(ui_font_get(20));
-    l->setStyleSheet(QString("color: %1; background: transparent;").arg(ui_color(color).name()));
+    ui_label_color(l, color);
     if (width > 0) l->setFixedWidth(width);
     ui_flex_add(l);
     return l;
