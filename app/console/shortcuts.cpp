@@ -4,7 +4,6 @@
 #include "app/model/param_attr.h"
 #include "app/model/param_ids.h"
 #include "app/protocol/panel.h"
-#include "app/protocol/panel_state.h"
 #include "app/protocol/param_live.h"
 #include "platform/qt/window.h"
 #include "ui/framework/undo_ui.h"
@@ -13,10 +12,6 @@
 #include <array>
 
 namespace {
-
-// Panel keys the navigation shortcuts press.
-constexpr uint16_t KEY_SELECT = 0, KEY_ON = 16, KEY_CUE = 32, KEY_PLAYER = 54, KEY_OVERVIEW = 55,
-                   KEY_SETTINGS = 56, KEY_LAYER = 59;
 
 bool position_has_strip(int pos) {
     uint8_t kind = 0, index = 0;
@@ -32,7 +27,7 @@ void select_step(int dir) {
     for (int p = from < 0 ? (dir > 0 ? 0 : PANEL_POSITIONS - 1) : from + dir; p >= 0 && p < PANEL_POSITIONS;
          p += dir) {
         if (!position_has_strip(p)) continue;
-        panel_key(uint16_t(KEY_SELECT + p));
+        panel_key(uint16_t(PANEL_KEY_SELECT + p));
         return;
     }
 }
@@ -53,7 +48,7 @@ void fader_step(int dir) {
 }
 
 void layer(int n) {
-    panel_key(uint16_t(KEY_LAYER + n));
+    panel_key(uint16_t(PANEL_KEY_LAYER + n));
 }
 
 void full_screen() {
@@ -67,9 +62,9 @@ const std::array TABLE = {
     Shortcut{CTRL | Qt::Key_1, "第一层推子", "Fader layer 1", [] { layer(0); }},
     Shortcut{CTRL | Qt::Key_2, "第二层推子", "Fader layer 2", [] { layer(1); }},
     Shortcut{CTRL | Qt::Key_3, "第三层推子", "Fader layer 3", [] { layer(2); }},
-    Shortcut{CTRL | Qt::Key_H, "总览", "Overview", [] { panel_key(KEY_OVERVIEW); }},
-    Shortcut{CTRL | Qt::Key_M, "媒体播放器", "Media player", [] { panel_key(KEY_PLAYER); }},
-    Shortcut{CTRL | Qt::Key_Comma, "设置", "Settings", [] { panel_key(KEY_SETTINGS); }},
+    Shortcut{CTRL | Qt::Key_H, "总览", "Overview", [] { panel_key(PANEL_KEY_OVERVIEW); }},
+    Shortcut{CTRL | Qt::Key_M, "媒体播放器", "Media player", [] { panel_key(PANEL_KEY_PLAYER); }},
+    Shortcut{CTRL | Qt::Key_Comma, "设置", "Settings", [] { panel_key(PANEL_KEY_SETTINGS); }},
     Shortcut{CTRL | Qt::Key_Left, "选择左边的通道", "Select the strip to the left", [] { select_step(-1); }},
     Shortcut{CTRL | Qt::Key_Right, "选择右边的通道", "Select the strip to the right", [] { select_step(1); }},
     Shortcut{CTRL | Qt::Key_Up, "所选通道推子升一格", "Selected strip: fader one step up",
@@ -77,10 +72,10 @@ const std::array TABLE = {
     Shortcut{CTRL | Qt::Key_Down, "所选通道推子降一格", "Selected strip: fader one step down",
              [] { fader_step(-1); }},
     Shortcut{CTRL_SHIFT | Qt::Key_M, "所选通道静音开关", "Selected strip: mute on/off",
-             [] { on_selected(KEY_ON); }},
+             [] { on_selected(PANEL_KEY_ON); }},
     // Solo is C for cue: Ctrl+Shift+S is "save as" on every desktop.
     Shortcut{CTRL_SHIFT | Qt::Key_C, "所选通道监听开关", "Selected strip: solo (cue) on/off",
-             [] { on_selected(KEY_CUE); }},
+             [] { on_selected(PANEL_KEY_CUE); }},
     // Undo and redo act on whatever page is shown; an edit box keeps its own (typing comes first).
     Shortcut{CTRL | Qt::Key_Z, "撤销", "Undo the last change", undo_ui_undo},
     Shortcut{CTRL_SHIFT | Qt::Key_Z, "重做", "Redo", undo_ui_redo},

@@ -31,6 +31,27 @@ inline constexpr int PANEL_SCENE_BLINK_TOGGLES = 10;
 
 inline constexpr uint16_t PANEL_KEY_LONG = 0x8000; // bit 15 of a key event: long press
 
+// Panel key codes: a select key per position (0..12), the page keys, a switch (on) and a cue key
+// per position with the main and effect strips' own, the scene, player, overview, settings, mode,
+// bank, layer and mute group keys.
+inline constexpr uint16_t PANEL_KEY_SELECT = 0; // + position
+inline constexpr uint16_t PANEL_KEY_MAIN_PAGE = 13;
+inline constexpr uint16_t PANEL_KEY_FX_PAGE = 14; // 14, 15
+inline constexpr uint16_t PANEL_KEY_ON = 16;      // + position
+inline constexpr uint16_t PANEL_KEY_MAIN_ON = 29;
+inline constexpr uint16_t PANEL_KEY_FX_ON = 30; // 30, 31
+inline constexpr uint16_t PANEL_KEY_CUE = 32;   // + position
+inline constexpr uint16_t PANEL_KEY_MAIN_CUE = 45;
+inline constexpr uint16_t PANEL_KEY_FX_CUE = 46; // 46, 47
+inline constexpr uint16_t PANEL_KEY_SCENE = 49;  // + scene 1..4 (keys 50..53)
+inline constexpr uint16_t PANEL_KEY_PLAYER = 54;
+inline constexpr uint16_t PANEL_KEY_OVERVIEW = 55;
+inline constexpr uint16_t PANEL_KEY_SETTINGS = 56;
+inline constexpr uint16_t PANEL_KEY_MODE = 57;
+inline constexpr uint16_t PANEL_KEY_NEXT_BANK = 58;
+inline constexpr uint16_t PANEL_KEY_LAYER = 59;      // + layer (59..61)
+inline constexpr uint16_t PANEL_KEY_MUTE_GROUP = 62; // + group (62..65)
+
 // Lights off and unmarked, fader table empty, every timer stopped, layer 0. panel_mode (app_core)
 // is left alone.
 void panel_init();
@@ -97,6 +118,10 @@ void panel_layer_set(int n);
 // refreshed.
 void select_layer(int n);
 void open_strip_page(int kind, int index);
+// Whether the console's screen is locked (the device lock): no key and no control acts.
+bool panel_screen_locked();
+// Strip at position 0..12 of the current layer; false for an empty position.
+bool panel_position_strip(int pos, uint8_t* kind, uint8_t* index);
 // The selected strip: the position of the current layer holding the channel whose page is shown
 // (what the select lights show); -1 when no channel page is shown or its strip is not on the layer.
 int panel_selected_position();

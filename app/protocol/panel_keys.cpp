@@ -22,24 +22,6 @@ constexpr int PLAYER_SOURCE_OWN_VIEW = 5;
 constexpr int PLAYER_VIEW_DEFAULT = 2;
 constexpr int LED_MODE = 57;
 
-// Key codes.
-constexpr int KEY_MAIN_PAGE = 13;
-constexpr int KEY_FX_PAGE = 14; // 14, 15
-constexpr int KEY_ON = 16;      // + position
-constexpr int KEY_MAIN_ON = 29;
-constexpr int KEY_FX_ON = 30; // 30, 31
-constexpr int KEY_CUE = 32;   // + position
-constexpr int KEY_MAIN_CUE = 45;
-constexpr int KEY_FX_CUE = 46; // 46, 47
-constexpr int KEY_SCENE = 49;  // + scene 1..4 (keys 50..53)
-constexpr int KEY_PLAYER = 54;
-constexpr int KEY_OVERVIEW = 55;
-constexpr int KEY_SETTINGS = 56;
-constexpr int KEY_MODE = 57;
-constexpr int KEY_NEXT_BANK = 58;
-constexpr int KEY_LAYER = 59;      // + layer (59..61)
-constexpr int KEY_MUTE_GROUP = 62; // + group (62..65)
-
 bool home_exists() {
     const auto& hook = ui_hooks().home_page_exists;
     return !hook || hook();
@@ -51,9 +33,10 @@ void pass_to_pages(uint16_t key) {
 
 bool mode_allows(int key, bool long_press) {
     if (panel_mode == 1)
-        return (key >= KEY_CUE && key <= KEY_FX_CUE + 1) || key == KEY_PLAYER || key == KEY_OVERVIEW ||
-               key == KEY_MODE || (key >= KEY_LAYER && key <= KEY_LAYER + 2);
-    if (panel_mode == 2) return key == KEY_MODE && long_press;
+        return (key >= PANEL_KEY_CUE && key <= PANEL_KEY_FX_CUE + 1) || key == PANEL_KEY_PLAYER ||
+               key == PANEL_KEY_OVERVIEW || key == PANEL_KEY_MODE ||
+               (key >= PANEL_KEY_LAYER && key <= PANEL_KEY_LAYER + 2);
+    if (panel_mode == 2) return key == PANEL_KEY_MODE && long_press;
     return true;
 }
 
@@ -106,43 +89,43 @@ bool short_key(int key) {
     if (key < PANEL_POSITIONS) {
         if (!panel_position_strip(key, &kind, &index)) return false;
         select_strip(kind, index);
-    } else if (key == KEY_MAIN_PAGE || key == KEY_FX_PAGE || key == KEY_FX_PAGE + 1) {
-        if (key == KEY_MAIN_PAGE)
+    } else if (key == PANEL_KEY_MAIN_PAGE || key == PANEL_KEY_FX_PAGE || key == PANEL_KEY_FX_PAGE + 1) {
+        if (key == PANEL_KEY_MAIN_PAGE)
             select_strip(STRIP_BUS, BUS_MAIN_L);
         else
-            select_strip(STRIP_FX, key - KEY_FX_PAGE);
+            select_strip(STRIP_FX, key - PANEL_KEY_FX_PAGE);
         pass_to_pages(static_cast<uint16_t>(key));
-    } else if (key >= KEY_ON && key < KEY_ON + PANEL_POSITIONS) {
-        if (!panel_position_strip(key - KEY_ON, &kind, &index)) return false;
+    } else if (key >= PANEL_KEY_ON && key < PANEL_KEY_ON + PANEL_POSITIONS) {
+        if (!panel_position_strip(key - PANEL_KEY_ON, &kind, &index)) return false;
         toggle_on(kind, index);
-    } else if (key == KEY_MAIN_ON) {
+    } else if (key == PANEL_KEY_MAIN_ON) {
         toggle_on(STRIP_BUS, BUS_MAIN_L);
-    } else if (key == KEY_FX_ON || key == KEY_FX_ON + 1) {
-        toggle_on(STRIP_FX, key - KEY_FX_ON);
-    } else if (key >= KEY_CUE && key < KEY_CUE + PANEL_POSITIONS) {
-        if (!panel_position_strip(key - KEY_CUE, &kind, &index)) return false;
+    } else if (key == PANEL_KEY_FX_ON || key == PANEL_KEY_FX_ON + 1) {
+        toggle_on(STRIP_FX, key - PANEL_KEY_FX_ON);
+    } else if (key >= PANEL_KEY_CUE && key < PANEL_KEY_CUE + PANEL_POSITIONS) {
+        if (!panel_position_strip(key - PANEL_KEY_CUE, &kind, &index)) return false;
         toggle_cue(kind, index);
-    } else if (key == KEY_MAIN_CUE) {
+    } else if (key == PANEL_KEY_MAIN_CUE) {
         toggle_cue(STRIP_BUS, BUS_MAIN_L);
-    } else if (key == KEY_FX_CUE || key == KEY_FX_CUE + 1) {
-        toggle_cue(STRIP_FX, key - KEY_FX_CUE);
-    } else if (key == KEY_PLAYER) {
+    } else if (key == PANEL_KEY_FX_CUE || key == PANEL_KEY_FX_CUE + 1) {
+        toggle_cue(STRIP_FX, key - PANEL_KEY_FX_CUE);
+    } else if (key == PANEL_KEY_PLAYER) {
         const int source = media_state().source;
         open_player(source == PLAYER_SOURCE_OWN_VIEW ? source : PLAYER_VIEW_DEFAULT);
         panel_refresh();
-    } else if (key == KEY_OVERVIEW) {
+    } else if (key == PANEL_KEY_OVERVIEW) {
         open_overview(-1);
         panel_refresh();
         panel_faders_refresh();
-    } else if (key == KEY_SETTINGS) {
+    } else if (key == PANEL_KEY_SETTINGS) {
         open_settings();
         panel_refresh();
-    } else if (key == KEY_NEXT_BANK) {
+    } else if (key == PANEL_KEY_NEXT_BANK) {
         ui_hook_call(ui_hooks().layer_page_next_bank);
-    } else if (key >= KEY_LAYER && key < KEY_LAYER + 3) {
-        if (key - KEY_LAYER < layer_count()) select_layer(key - KEY_LAYER);
-    } else if (key >= KEY_MUTE_GROUP && key < KEY_MUTE_GROUP + 4) {
-        const ParamId id = param_id(OWNER_MUTE_GROUP, key - KEY_MUTE_GROUP, FIELD_MUTE_GROUP_ON);
+    } else if (key >= PANEL_KEY_LAYER && key < PANEL_KEY_LAYER + 3) {
+        if (key - PANEL_KEY_LAYER < layer_count()) select_layer(key - PANEL_KEY_LAYER);
+    } else if (key >= PANEL_KEY_MUTE_GROUP && key < PANEL_KEY_MUTE_GROUP + 4) {
+        const ParamId id = param_id(OWNER_MUTE_GROUP, key - PANEL_KEY_MUTE_GROUP, FIELD_MUTE_GROUP_ON);
         dc_set(id, dc_get(id) == 0 ? 1 : 0);
     } else {
         return false;
@@ -151,7 +134,7 @@ bool short_key(int key) {
 }
 
 bool key_in_table(int key) {
-    return key <= KEY_FX_CUE + 1 || (key > KEY_SCENE && key <= KEY_MUTE_GROUP + 3);
+    return key <= PANEL_KEY_FX_CUE + 1 || (key > PANEL_KEY_SCENE && key <= PANEL_KEY_MUTE_GROUP + 3);
 }
 
 } // namespace
@@ -162,15 +145,15 @@ void panel_key(uint16_t value) {
     const int key = value & ~PANEL_KEY_LONG;
     const bool long_press = (value & PANEL_KEY_LONG) != 0;
     if (!mode_allows(key, long_press)) return;
-    if (key > KEY_SCENE && key <= KEY_SCENE + 4) {
+    if (key > PANEL_KEY_SCENE && key <= PANEL_KEY_SCENE + 4) {
         if (scene_keys_locked()) {
             log_line("scene key is locked!");
             return;
         }
-        scene_key(key - KEY_SCENE, long_press);
+        scene_key(key - PANEL_KEY_SCENE, long_press);
         return;
     }
-    if (key == KEY_MODE) {
+    if (key == PANEL_KEY_MODE) {
         mode_key(long_press);
         return;
     }

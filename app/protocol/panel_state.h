@@ -43,10 +43,6 @@ bool panel_timer_fired(PanelTimer& t, bool repeat);
 
 // Lights and frames go out only from a console that drives the surface.
 bool panel_drives_surface();
-bool panel_screen_locked();
-
-// Strip at position 0..12 of the current layer; false for an empty position.
-bool panel_position_strip(int pos, uint8_t* kind, uint8_t* index);
 
 // Timer bodies (panel_lights.cpp).
 void panel_led_send_now();
