@@ -103,9 +103,7 @@ TEST_F(OverviewPage, AnotherConsolesFaderShowsInTheStepItsReportArrives) {
     ASSERT_TRUE(rig->pump_until([&] { return dc_get(fader) == v; }, WAIT_MS));
     EXPECT_FLOAT_EQ(mini(STRIP_INPUT, 2)->fader()->db(), float(raw_to_display(UNIT_LEVEL, v)));
     rig->pump(100);
-    // A picture for people to look at, written only when asked for.
-    if (const char* dir = std::getenv("TORVIKA_PAGE_PICTURES"))
-        rig->screen->grab().save(QString("%1/overview-other-console.png").arg(dir), "PNG");
+    rig->picture("overview-other-console", nullptr, 0);
     EXPECT_TRUE(rig->sent_cmd(CMD_PARAM_WRITE).empty()) << "a value received is never written back";
     EXPECT_FALSE(rig->sent_cmd(CMD_PARAM_REPORT).empty()) << "the report is echoed";
 }
