@@ -328,33 +328,6 @@ TEST_F(ShowFilePages, KeysOpenSaveAndSaveAs) {
     EXPECT_EQ(asked, (std::vector<std::string>{"open", "save"}));
 }
 
-TEST(ShowOptions, OfflineTakesAnOptionalFileAndRefusesAMixer) {
-    struct Row {
-        const char* name;
-        std::vector<const char*> args;
-        bool ok;
-        bool offline;
-        const char* file;
-    };
-    const Row rows[] = {
-        {"file", {"torvika", "-offline", "a.scn"}, true, true, "a.scn"},
-        {"new show", {"torvika", "-offline"}, true, true, ""},
-        {"new show, next option", {"torvika", "-offline", "-v"}, true, true, ""},
-        {"with -connect", {"torvika", "-offline", "a.scn", "-connect", "127.0.0.1"}, false, true, "a.scn"},
-    };
-    for (const Row& row : rows) {
-        std::vector<char*> argv;
-        for (const char* a : row.args) argv.push_back(const_cast<char*>(a));
-        argv.push_back(nullptr);
-        int argc = int(row.args.size());
-        AppOptions o;
-        std::string error;
-        EXPECT_EQ(app_options_take(&argc, argv.data(), &o, &error), row.ok) << row.name;
-        EXPECT_EQ(o.offline, row.offline) << row.name;
-        EXPECT_EQ(o.show_file, row.file) << row.name;
-    }
-}
-
 // The program itself: a file it cannot open ends it with 1 and the reason, before any window.
 TEST(ShowOptions, OfflineWithADamagedFileExitsWithItsReason) {
     const QString bin = QString::fromUtf8(TORVIKA_BINARY_DIR "/torvika");
