@@ -35,13 +35,7 @@ Bytes text(uint8_t first, const std::string& s) {
     return b;
 }
 
-Bytes pair(uint16_t id, uint16_t v) {
-    return {static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id), static_cast<uint8_t>(v >> 8),
-            static_cast<uint8_t>(v)};
-}
-
 const Bytes kRead = frame_bytes(CMD_PARAM_READ, {0x12, 0x1A}); // id 4634: makes its sender a console
-const Bytes kHello = {0x80, 0x04, 0x00, 0x00, 0x25, 0x68};
 
 class SimClientsTest : public ::testing::Test {
 protected:
@@ -73,15 +67,8 @@ protected:
             consoles.push_back(std::make_unique<UdpPeer>("127.0.0.1", 0));
     }
     void send(size_t k, const Bytes& f) { consoles[k]->send_to("127.0.0.1", sim->udp_port(), f); }
-    // The first frame of cmd console k receives within ms (media status frames come and go).
-    Bytes next(size_t k, uint8_t cmd, int ms) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            Bytes b = consoles[k]->receive(10);
-            if (b.size() > 2 && b[2] == cmd) return b;
-        }
-        return {};
-    }
+    // The first frame of cmd console k receives within ms.
+    Bytes next(size_t k, uint8_t cmd, int ms) { return answer_of(*consoles[k], cmd, ms); }
     // Console k speaks (a read) and is answered.
     void join(size_t k) {
         send(k, kRead);
@@ -124,8 +111,8 @@ TEST_F(SimClientsTest, AChangeFromOneConsoleReachesTheOthersAndIsAcknowledgedToI
         const uint16_t v = static_cast<uint16_t>(900 + writer);
         const std::string name = "Kick " + std::to_string(writer);
         const ChangeRow rows[] = {
-            {"parameter write", frame_bytes(CMD_PARAM_WRITE, pair(4634, v)), CMD_PARAM_WRITE, pair(4634, v),
-             CMD_PARAM_REPORT, pair(4634, v), false},
+            {"parameter write", frame_bytes(CMD_PARAM_WRITE, param_pair(4634, v)), CMD_PARAM_WRITE,
+             param_pair(4634, v), CMD_PARAM_REPORT, param_pair(4634, v), false},
             {"strip name",
              frame_bytes(CMD_STRIP_NAME_SET, text(3, name)),
              CMD_STRIP_NAME_SET,
@@ -152,7 +139,7 @@ TEST_F(SimClientsTest, AChangeFromOneConsoleReachesTheOthersAndIsAcknowledgedToI
              CMD_SCENE_CALL,
              {4},
              CMD_PARAM_REPORT,
-             pair(4979, 4),
+             param_pair(4979, 4),
              true},
         };
         for (const ChangeRow& r : rows) {
@@ -176,10 +163,11 @@ TEST_F(SimClientsTest, AChangeFromOneConsoleReachesTheOthersAndIsAcknowledgedToI
     // A change typed at the simulator reaches every console.
     settle();
     ASSERT_TRUE(sim_command(*sim, "set 100 7").ok);
-    for (size_t k = 0; k < 3; ++k) EXPECT_EQ(frame_payload(next(k, CMD_PARAM_REPORT, 1000)), pair(100, 7));
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(frame_payload(next(k, CMD_PARAM_REPORT, 1000)), param_pair(100, 7));
     // A write of the value the mixer already holds is news to nobody.
     settle();
-    send(0, frame_bytes(CMD_PARAM_WRITE, pair(100, 7)));
+    send(0, frame_bytes(CMD_PARAM_WRITE, param_pair(100, 7)));
     EXPECT_FALSE(next(0, CMD_PARAM_WRITE, 1000).empty());
     EXPECT_TRUE(next(1, CMD_PARAM_REPORT, 150).empty());
 
@@ -195,7 +183,7 @@ TEST_F(SimClientsTest, AnUnansweredReportIsRetriedToThatConsoleAlone) {
     start(3);
     for (size_t k = 0; k < 3; ++k) join(k);
     settle();
-    send(0, frame_bytes(CMD_PARAM_WRITE, pair(4634, 800)));
+    send(0, frame_bytes(CMD_PARAM_WRITE, param_pair(4634, 800)));
     ASSERT_FALSE(next(0, CMD_PARAM_WRITE, 1000).empty());
     Bytes to_b = next(1, CMD_PARAM_REPORT, 1000);
     Bytes to_c = next(2, CMD_PARAM_REPORT, 1000);
@@ -233,13 +221,13 @@ TEST_F(SimClientsTest, ASilentConsoleIsDroppedAndComesBackWhenItSpeaksAgain) {
               std::string::npos)
         << log_text();
     settle();
-    send(0, frame_bytes(CMD_PARAM_WRITE, pair(4634, 700)));
+    send(0, frame_bytes(CMD_PARAM_WRITE, param_pair(4634, 700)));
     EXPECT_FALSE(next(1, CMD_PARAM_REPORT, 1000).empty());
     EXPECT_TRUE(next(2, CMD_PARAM_REPORT, 150).empty()) << "a dropped console is told nothing";
     join(2);
     EXPECT_EQ(sim->clients().size(), 3u);
-    send(0, frame_bytes(CMD_PARAM_WRITE, pair(4634, 710)));
-    EXPECT_EQ(frame_payload(next(2, CMD_PARAM_REPORT, 1000)), pair(4634, 710));
+    send(0, frame_bytes(CMD_PARAM_WRITE, param_pair(4634, 710)));
+    EXPECT_EQ(frame_payload(next(2, CMD_PARAM_REPORT, 1000)), param_pair(4634, 710));
 }
 
 TEST_F(SimClientsTest, MaxClientsRefusesTheNextConsoleWithALogLine) {
@@ -264,11 +252,8 @@ TEST_F(SimClientsTest, MaxClientsRefusesTheNextConsoleWithALogLine) {
 // The first frame of cmd on a stream within ms; the frames before it are read and dropped.
 Bytes next_on_stream(int fd, ByteRing& ring, uint8_t cmd, int ms) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    uint8_t f[FRAME_MAX_SIZE + 8];
     for (;;) {
-        int n;
-        while ((n = frame_extract(ring, f, sizeof f, false)) > 0)
-            if (f[2] == cmd) return Bytes(f, f + n);
+        if (Bytes f = frame_next(ring, cmd); !f.empty()) return f;
         auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         pollfd p{fd, POLLIN, 0};
@@ -293,12 +278,12 @@ TEST_F(SimClientsTest, TcpAndUdpConsolesHearOfEachOthersChanges) {
     ASSERT_EQ(::write(fd, kRead.data(), kRead.size()), static_cast<ssize_t>(kRead.size()));
     ASSERT_FALSE(next_on_stream(fd, ring, CMD_PARAM_READ, 1000).empty());
 
-    send(0, frame_bytes(CMD_PARAM_WRITE, pair(4634, 650)));
-    EXPECT_EQ(frame_payload(next_on_stream(fd, ring, CMD_PARAM_REPORT, 1000)), pair(4634, 650));
-    Bytes w = frame_bytes(CMD_PARAM_WRITE, pair(4634, 640));
+    send(0, frame_bytes(CMD_PARAM_WRITE, param_pair(4634, 650)));
+    EXPECT_EQ(frame_payload(next_on_stream(fd, ring, CMD_PARAM_REPORT, 1000)), param_pair(4634, 650));
+    Bytes w = frame_bytes(CMD_PARAM_WRITE, param_pair(4634, 640));
     ASSERT_EQ(::write(fd, w.data(), w.size()), static_cast<ssize_t>(w.size()));
-    EXPECT_EQ(frame_payload(next_on_stream(fd, ring, CMD_PARAM_WRITE, 1000)), pair(4634, 640));
-    EXPECT_EQ(frame_payload(next(0, CMD_PARAM_REPORT, 1000)), pair(4634, 640));
+    EXPECT_EQ(frame_payload(next_on_stream(fd, ring, CMD_PARAM_WRITE, 1000)), param_pair(4634, 640));
+    EXPECT_EQ(frame_payload(next(0, CMD_PARAM_REPORT, 1000)), param_pair(4634, 640));
     ::close(fd);
     EXPECT_TRUE(wait_for([&] { return sim->clients().size() == 1; })) << "a closed connection is no console";
 }

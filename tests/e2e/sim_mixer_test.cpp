@@ -13,16 +13,11 @@
 #include "app/protocol/defaults.h"
 #include "app/protocol/link_frame.h"
 #include "sim/sim_mixer.h"
+#include "tests/support/frame_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes frame(uint8_t cmd, const Bytes& payload) {
-    Bytes f(payload.size() + FRAME_OVERHEAD);
-    f.resize(frame_build(f.data(), f.size(), cmd, payload.data(), payload.size()));
-    return f;
-}
 
 Bytes text_payload(const std::string& s) {
     return Bytes(s.begin(), s.end());
@@ -62,7 +57,7 @@ protected:
     SimMixerTest() { mixer.client_join(CONSOLE); }
 
     SimOut send(uint8_t cmd, const Bytes& payload, bool serial = false) {
-        Bytes f = frame(cmd, payload);
+        Bytes f = frame_bytes(cmd, payload);
         SimOut out;
         mixer.on_frame(f.data(), f.size(), now, out, serial, CONSOLE);
         for (const SimFrame& a : out) EXPECT_TRUE(frame_check(a.data(), a.size())) << "answer with a bad CRC";
@@ -99,7 +94,7 @@ TEST_F(SimMixerTest, HelloAnswerCarriesIdentityAndDeviceName) {
     EXPECT_EQ(std::string(p.begin() + 5, p.end()), "TORVIKA Sim");
 
     SimMixer odd({0xE002, 0x32, "Odd"});
-    Bytes f = frame(CMD_HELLO, {0});
+    Bytes f = frame_bytes(CMD_HELLO, {0});
     SimOut o2;
     odd.on_frame(f.data(), f.size(), 0, o2);
     ASSERT_EQ(o2.size(), 1u);
@@ -216,13 +211,13 @@ TEST_F(SimMixerTest, EachConsoleHasItsOwnIdentityAndThePlayerOneHolder) {
     mixer.client_join(OTHER);
     const Bytes self_ids = {0x14, 0xA6, 0x14, 0xA7, 0x14, 0xA8, 0x14, 0xA9}; // 5286..5289
     auto read_as = [&](int client) {
-        Bytes f = frame(CMD_PARAM_READ, self_ids);
+        Bytes f = frame_bytes(CMD_PARAM_READ, self_ids);
         SimOut out;
         mixer.on_frame(f.data(), f.size(), now, out, false, client);
         return out.size() == 1 ? payload_of(out[0]) : Bytes{};
     };
     auto claim_as = [&](int client, uint16_t v) {
-        Bytes f = frame(CMD_PARAM_WRITE, pairs({{SIM_PARAM_PLAYER_CLAIM, v}}));
+        Bytes f = frame_bytes(CMD_PARAM_WRITE, pairs({{SIM_PARAM_PLAYER_CLAIM, v}}));
         SimOut out;
         mixer.on_frame(f.data(), f.size(), now, out, false, client);
     };

@@ -22,19 +22,13 @@
 #include "app/protocol/link_frame.h"
 #include "sim/sim_commands.h"
 #include "sim/sim_server.h"
+#include "tests/support/frame_bytes.h"
 #include "tests/support/loopback_socket.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes frame(uint8_t cmd, const Bytes& payload) {
-    Bytes f(payload.size() + FRAME_OVERHEAD);
-    f.resize(frame_build(f.data(), f.size(), cmd, payload.data(), payload.size()));
-    return f;
-}
-
-const Bytes kHello = {0x80, 0x04, 0x00, 0x00, 0x25, 0x68};
 const Bytes kProbe = {0x80, 0x05, 0x06, 0x00, 0x00, 0x13, 0xC5};
 
 SimServerConfig udp_config(std::vector<std::string> addrs = {"127.0.0.1"}) {
@@ -42,16 +36,6 @@ SimServerConfig udp_config(std::vector<std::string> addrs = {"127.0.0.1"}) {
     c.bind_addrs = std::move(addrs);
     c.port = 0;
     return c;
-}
-
-// The first answer of one command (media status frames come and go in between).
-Bytes answer_of(UdpPeer& peer, uint8_t cmd, int ms) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        Bytes b = peer.receive(20);
-        if (b.size() > 2 && b[2] == cmd) return b;
-    }
-    return {};
 }
 
 TEST(SimServer, AnswersHelloAndProbeOnEveryBoundAddress) {
@@ -78,7 +62,7 @@ TEST(SimServer, AnswersHelloAndProbeOnEveryBoundAddress) {
     answer_of(bystander, CMD_HELLO, 500);
     EXPECT_TRUE(answer_of(bystander, CMD_MEDIA_REPORT, 1200).empty());
     // Anything else does: the media unit starts reporting to it.
-    bystander.send_to("127.0.0.1", port, frame(CMD_PARAM_READ, {0, 1}));
+    bystander.send_to("127.0.0.1", port, frame_bytes(CMD_PARAM_READ, {0, 1}));
     EXPECT_FALSE(answer_of(bystander, CMD_MEDIA_REPORT, 1200).empty());
 }
 
@@ -133,7 +117,7 @@ TEST(SimServer, FaultsApplyToEveryDatagram) {
     UdpPeer console("127.0.0.1", 0);
     int valid = 0;
     for (int i = 0; i < 20; ++i) {
-        console.send_to("127.0.0.1", sim.udp_port(), frame(CMD_PARAM_READ, {0x12, 0x1A}));
+        console.send_to("127.0.0.1", sim.udp_port(), frame_bytes(CMD_PARAM_READ, {0x12, 0x1A}));
         for (Bytes b = console.receive(30); !b.empty(); b = console.receive(30))
             valid += frame_check(b.data(), b.size());
     }
@@ -150,7 +134,7 @@ TEST(SimServer, JitterLetsAnswersOvertakeEachOther) {
     sim.set_faults(f);
     UdpPeer console("127.0.0.1", 0);
     for (uint8_t i = 0; i < 30; ++i)
-        console.send_to("127.0.0.1", sim.udp_port(), frame(CMD_PARAM_READ, {0x10, i}));
+        console.send_to("127.0.0.1", sim.udp_port(), frame_bytes(CMD_PARAM_READ, {0x10, i}));
     std::vector<int> order;
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
     while (order.size() < 30 && std::chrono::steady_clock::now() < end) {
@@ -194,18 +178,6 @@ Bytes read_stream(int fd, int ms) {
     return out;
 }
 
-// Cuts the frames of one command out of a byte stream.
-std::vector<Bytes> frames_of(const Bytes& stream, uint8_t cmd) {
-    ByteRing ring(8192);
-    ring.write(stream.data(), stream.size());
-    std::vector<Bytes> out;
-    uint8_t f[300];
-    int n;
-    while ((n = frame_extract(ring, f, sizeof f, false)) > 0)
-        if (f[2] == cmd) out.emplace_back(f, f + n);
-    return out;
-}
-
 TEST(SimServer, TcpServiceCutsFramesOutOfTheStreamAndSurvivesRestart) {
     uint16_t port = loopback_free_port(true);
     SimServerConfig cfg = udp_config();
@@ -217,7 +189,7 @@ TEST(SimServer, TcpServiceCutsFramesOutOfTheStreamAndSurvivesRestart) {
     int fd = tcp_connect(port);
     ASSERT_GE(fd, 0);
     // Garbage, a frame split over two writes, then two frames in one write.
-    Bytes read = frame(CMD_PARAM_READ, {0x12, 0x1A}); // id 4634
+    Bytes read = frame_bytes(CMD_PARAM_READ, {0x12, 0x1A}); // id 4634
     Bytes first = {0x13, 0x37, 0x80, 0x02};
     first.insert(first.end(), read.begin(), read.begin() + 4);
     ASSERT_EQ(::write(fd, first.data(), first.size()), static_cast<ssize_t>(first.size()));
@@ -228,7 +200,7 @@ TEST(SimServer, TcpServiceCutsFramesOutOfTheStreamAndSurvivesRestart) {
     ASSERT_EQ(::write(fd, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
     std::vector<Bytes> answers = frames_of(read_stream(fd, 200), CMD_PARAM_READ);
     ASSERT_EQ(answers.size(), 3u);
-    EXPECT_EQ(answers[0], frame(CMD_PARAM_READ, {0x12, 0x1A, 0x04, 0xB0}));
+    EXPECT_EQ(answers[0], frame_bytes(CMD_PARAM_READ, {0x12, 0x1A, 0x04, 0xB0}));
 
     sim.with_mixer([](SimMixer& m) { m.set_param_quiet(4634, 55); });
     sim.restart(100);
@@ -239,7 +211,8 @@ TEST(SimServer, TcpServiceCutsFramesOutOfTheStreamAndSurvivesRestart) {
     ASSERT_EQ(::write(fd, read.data(), read.size()), static_cast<ssize_t>(read.size()));
     answers = frames_of(read_stream(fd, 200), CMD_PARAM_READ);
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0], frame(CMD_PARAM_READ, {0x12, 0x1A, 0x00, 55})) << "the state survives a restart";
+    EXPECT_EQ(answers[0], frame_bytes(CMD_PARAM_READ, {0x12, 0x1A, 0x00, 55}))
+        << "the state survives a restart";
     EXPECT_EQ(sim.stats().restarts, 1u);
     ::close(fd);
 }

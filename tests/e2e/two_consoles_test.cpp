@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <set>
 #include <utility>
@@ -124,10 +125,21 @@ bool idle() {
 }
 
 // A console that has nothing to say is still heard now and then, as the real one's status reads
-// make it: the mixer drops a console silent for 10 s.
-void console_step(int& steps) {
+// make it: the mixer drops a console silent for 10 s. One console per process, so one count.
+void console_step() {
+    static int steps = 0;
     if (++steps % 50 == 0) dc_request(DC_LOCK_ID);
     rig_console_step();
+}
+
+// The console runs until pred holds; false when ms pass first.
+bool step_until(const std::function<bool()>& pred, uint32_t ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        console_step();
+    }
+    return true;
 }
 
 // --- the order channel between the two processes ---
@@ -168,38 +180,29 @@ int second_console(int fd) {
     rig_console_start(LINK_UDP, port, &sent, &log);
     link_open();
     dc_request_all();
-    int steps = 0;
-    auto deadline = [](uint32_t ms) {
-        return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    };
-    for (auto end = deadline(SYNC_MS); !(dc_read_finished() && idle() && dc_unconfirmed_names() == 0);) {
-        if (std::chrono::steady_clock::now() > end) return 3;
-        console_step(steps);
-    }
+    if (!step_until([] { return dc_read_finished() && idle() && dc_unconfirmed_names() == 0; }, SYNC_MS))
+        return 3;
     if (!put(fd, "S", 1)) return 4;
     char c = 0;
-    while ((c = order(fd)) == 0) console_step(steps);
+    while ((c = order(fd)) == 0) console_step();
     Clock::rep start = 0;
     if (c != 'G' || !get(fd, &start, sizeof start)) return 5;
     size_t mark = sent.size();
     Operator op(2, Clock::time_point(Clock::duration(start)));
-    while (op.step()) console_step(steps);
+    while (op.step()) console_step();
     // Keep serving; each 'E' is answered with the outcome once nothing is pending here.
     for (;;) {
         c = order(fd);
         if (c == 'Q') return 0;
         if (c == 'E') {
-            for (auto end = deadline(SETTLE_MS); !idle();) {
-                if (std::chrono::steady_clock::now() > end) return 6;
-                console_step(steps);
-            }
+            if (!step_until(idle, SETTLE_MS)) return 6;
             Outcome o{};
             op.count(sent, mark, o);
             if (!put(fd, "R", 1) || !put(fd, &o, sizeof o)) return 7;
         } else if (c != 0) {
             return 8;
         }
-        console_step(steps);
+        console_step();
     }
 }
 
@@ -232,20 +235,11 @@ TEST(TwoConsoles, ConcurrentWritesUnderLossEndEqualOnBothConsolesAndTheMixer) {
     ConsoleSimRig rig(cfg);
     uint16_t port = rig.sim.udp_port();
     ASSERT_TRUE(put(fd, &port, sizeof port));
-    int steps = 0;
-    auto run_until = [&](const std::function<bool()>& pred, uint32_t ms) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            console_step(steps);
-        }
-        return true;
-    };
     dc_request_all();
-    ASSERT_TRUE(run_until([&] { return rig.synced(); }, SYNC_MS));
+    ASSERT_TRUE(step_until([&] { return rig.synced(); }, SYNC_MS));
     ASSERT_TRUE(pool_unlinked()) << "the inputs written must not be linked: a write would store two ids";
     char c = 0;
-    ASSERT_TRUE(run_until([&] { return (c = order(fd)) != 0; }, SYNC_MS)) << "the second console synced";
+    ASSERT_TRUE(step_until([&] { return (c = order(fd)) != 0; }, SYNC_MS)) << "the second console synced";
     ASSERT_EQ(c, 'S');
     std::vector<SimClientInfo> consoles = rig.sim.clients();
     ASSERT_EQ(consoles.size(), 2u);
@@ -263,7 +257,7 @@ TEST(TwoConsoles, ConcurrentWritesUnderLossEndEqualOnBothConsolesAndTheMixer) {
     ASSERT_TRUE(put(fd, "G", 1) && put(fd, &start_rep, sizeof start_rep));
     size_t mark = rig.sent.size();
     Operator op(1, start);
-    while (op.step()) console_step(steps);
+    while (op.step()) console_step();
 
     auto settled = [&] {
         return idle() && rig.sim.with_mixer([](SimMixer& m) { return m.pending_reports(); }) == 0;
@@ -271,12 +265,12 @@ TEST(TwoConsoles, ConcurrentWritesUnderLossEndEqualOnBothConsolesAndTheMixer) {
     Outcome a{}, b{};
     // Twice: the second console's last acknowledgements may still bring reports here.
     for (int round = 0; round < 2; ++round) {
-        ASSERT_TRUE(run_until(settled, SETTLE_MS)) << dc_unconfirmed_count() << " unconfirmed";
+        ASSERT_TRUE(step_until(settled, SETTLE_MS)) << dc_unconfirmed_count() << " unconfirmed";
         ASSERT_TRUE(put(fd, "E", 1));
-        ASSERT_TRUE(run_until([&] { return (c = order(fd)) != 0; }, SETTLE_MS));
+        ASSERT_TRUE(step_until([&] { return (c = order(fd)) != 0; }, SETTLE_MS));
         ASSERT_EQ(c, 'R');
         ASSERT_TRUE(get(fd, &b, sizeof b));
-        ASSERT_TRUE(run_until(settled, SETTLE_MS));
+        ASSERT_TRUE(step_until(settled, SETTLE_MS));
     }
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
     op.count(rig.sent, mark, a);

@@ -36,9 +36,6 @@ protected:
         rig->pump();
         ASSERT_EQ(rig->shown_working_page()->id(), page_id);
     }
-    bool sim_holds(ParamId id, uint16_t v) {
-        return rig->pump_until([&] { return rig->sim_param(id) == v; }, WAIT_MS);
-    }
     // The mixer holds v before the sync (no report).
     void at_mixer(ParamId id, uint16_t v) {
         rig->sim.with_mixer([id, v](SimMixer& m) { m.set_param_quiet(id, v); });
@@ -56,12 +53,6 @@ protected:
         QEventLoop loop;
         QTimer::singleShot(ms, &loop, &QEventLoop::quit);
         loop.exec();
-    }
-    // The ids the console wrote since the rig last cleared what it sent.
-    std::set<ParamId> written() const {
-        std::set<ParamId> out;
-        for (const auto& [id, v] : rig->writes()) out.insert(id);
-        return out;
     }
     std::unique_ptr<PageRig> rig;
 };

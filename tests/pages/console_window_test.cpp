@@ -102,13 +102,6 @@ protected:
         QApplication::sendEvent(win.get(), &release);
         rig->pump();
     }
-    // The window as shown, for people to look at, written only when asked for.
-    void picture(const char* name) {
-        const char* dir = std::getenv("TORVIKA_PAGE_PICTURES");
-        if (!dir) return;
-        rig->pump(300);
-        win->grab().save(QString("%1/%2.png").arg(dir, name), "PNG");
-    }
     std::unique_ptr<PageRig> rig;
     std::unique_ptr<ConsoleWindow> win;
 };
@@ -240,7 +233,7 @@ TEST_F(ConsoleWindowTest, TheWheelTurnsTheEncoderAndTheEditBoxSitsOverItsField) 
     host_edit_create(canvas());
     host_edit_show(100, 200, 300, 40, "Kick");
     rig->pump();
-    picture("edit_box_1920x1080");
+    rig->picture("edit_box_1920x1080", win.get());
     HostEdit* e = host_edit();
     const QRectF seen(win->to_window(QPointF(100, 200)), win->to_window(QPointF(400, 240)));
     EXPECT_NEAR(seen.width(), 300 * 1.35, 0.01);
@@ -345,7 +338,7 @@ TEST_F(ConsoleWindowTest, TheSheetListsEveryShortcut) {
     key(Qt::Key_F1);
     QWidget* sheet = shortcut_sheet();
     ASSERT_NE(sheet, nullptr);
-    picture("shortcut_sheet_1920x1080");
+    rig->picture("shortcut_sheet_1920x1080", win.get());
     QStringList texts;
     for (QLabel* l : sheet->findChildren<QLabel*>()) texts << l->text();
     for (const Shortcut& s : shortcuts()) {

@@ -79,11 +79,11 @@ TEST_F(EffectsPage, ChoosingAUserTypeWritesTheTypeAndItsDefaultsOnly) {
     tap(types->okButton());
     uint16_t p1 = 0, p2 = 0;
     ASSERT_TRUE(fx_type_defaults(17, p1, p2));
-    EXPECT_TRUE(sim_holds(fx(1, FIELD_FX_TYPE), 17));
-    EXPECT_TRUE(sim_holds(fx(1, FIELD_FX_PARAM1), p1));
-    EXPECT_TRUE(sim_holds(fx(1, FIELD_FX_PARAM2), p2));
+    EXPECT_TRUE(rig->sim_holds(fx(1, FIELD_FX_TYPE), 17));
+    EXPECT_TRUE(rig->sim_holds(fx(1, FIELD_FX_PARAM1), p1));
+    EXPECT_TRUE(rig->sim_holds(fx(1, FIELD_FX_PARAM2), p2));
     rig->pump(200);
-    EXPECT_EQ(written(),
+    EXPECT_EQ(rig->written(),
               (std::set<ParamId>{fx(1, FIELD_FX_TYPE), fx(1, FIELD_FX_PARAM1), fx(1, FIELD_FX_PARAM2)}));
     for (ParamId id : rig->reads()) EXPECT_FALSE(id >= fx(1, 230) && id <= fx(1, 233)) << id;
 
@@ -124,7 +124,7 @@ TEST_F(EffectsPage, EncoderStepsTheProgramIntoTheUserRange) {
     tap(efx_page_effect_tile());
     ASSERT_EQ(efx_page_selected_id(), fx(0, FIELD_FX_PROGRAM));
     encoder(1);
-    EXPECT_TRUE(sim_holds(fx(0, FIELD_FX_PROGRAM), 17));
+    EXPECT_TRUE(rig->sim_holds(fx(0, FIELD_FX_PROGRAM), 17));
     EXPECT_TRUE(
         rig->pump_until([] { return efx_page_effect_tile()->title() == title("效果(用户%d)", 1); }, WAIT_MS))
         << efx_page_effect_tile()->title().toStdString();
@@ -147,8 +147,8 @@ TEST_F(EffectsPage, ProgramChooserWritesTheUnitsOwnProgramWord) {
     tap(efx_page_select_label());
     tap(programs->button(6));
     tap(programs->okButton());
-    EXPECT_TRUE(sim_holds(fx(2, FIELD_FX_PROGRAM), 7));
-    EXPECT_EQ(written(), (std::set<ParamId>{fx(2, FIELD_FX_PROGRAM)}));
+    EXPECT_TRUE(rig->sim_holds(fx(2, FIELD_FX_PROGRAM), 7));
+    EXPECT_EQ(rig->written(), (std::set<ParamId>{fx(2, FIELD_FX_PROGRAM)}));
     EXPECT_NE(fx(2, FIELD_FX_PROGRAM), 5126);
     EXPECT_NE(fx(2, FIELD_FX_PROGRAM), 5127);
 }
@@ -167,7 +167,7 @@ TEST_F(EffectsPage, ResetWritesExactlyTheEqFields) {
     rig->pump(200);
     std::set<ParamId> want;
     for (int f = 203; f <= 228; ++f) want.insert(fx(0, f));
-    EXPECT_EQ(written(), want);
+    EXPECT_EQ(rig->written(), want);
 }
 
 TEST_F(EffectsPage, RefusesUnitsOutsideTheFour) {
@@ -215,18 +215,18 @@ TEST_F(EffectsPage, AuxSendsLongPressTogglesThePreMarkMainSendsIgnoreIt) {
     ASSERT_TRUE(aux2->pShown());
     EXPECT_FALSE(aux2->pOn());
     long_press(aux2);
-    ASSERT_TRUE(sim_holds(fx(0, 184), 0x8123));
+    ASSERT_TRUE(rig->sim_holds(fx(0, 184), 0x8123));
     rig->pump(50);
     EXPECT_TRUE(aux2->pOn());
     long_press(aux2);
-    ASSERT_TRUE(sim_holds(fx(0, 184), 0x0123));
+    ASSERT_TRUE(rig->sim_holds(fx(0, 184), 0x0123));
 
     rig->sent.clear();
     ParamTile* main_l = efx_page_send(6);
     EXPECT_FALSE(main_l->pShown());
     long_press(main_l);
     rig->pump(200);
-    EXPECT_EQ(written().count(fx(0, 199)), 0u);
+    EXPECT_EQ(rig->written().count(fx(0, 199)), 0u);
 }
 
 // "输入" stays checked while its channel info panel is shown, and only then.

@@ -45,9 +45,6 @@ protected:
         ASSERT_TRUE(floating_host_is_open(input_page_floating_host()));
         ASSERT_EQ(in_charts_channel(), index);
     }
-    bool sim_holds(ParamId id, uint16_t v) {
-        return rig->pump_until([&] { return rig->sim_param(id) == v; }, WAIT_MS);
-    }
     void tap(QWidget* w) { click(w, w->rect().center()); }
     void encoder(int step) {
         rig->sim.with_mixer([step](SimMixer& m) { m.panel_encoder(2, int16_t(step)); });
@@ -71,8 +68,8 @@ TEST_F(DynamicsPanel, SwitchesToggleGateAndCompressor) {
     EXPECT_TRUE(in_charts_switch(true)->isChecked());
     tap(in_charts_switch(false));
     tap(in_charts_switch(true));
-    EXPECT_TRUE(sim_holds(in(3, FIELD_IN_GATE_ON), 1));
-    EXPECT_TRUE(sim_holds(in(3, FIELD_IN_COMP_ON), 0));
+    EXPECT_TRUE(rig->sim_holds(in(3, FIELD_IN_GATE_ON), 1));
+    EXPECT_TRUE(rig->sim_holds(in(3, FIELD_IN_COMP_ON), 0));
     rig->pump(100);
     EXPECT_TRUE(in_charts_switch(false)->isChecked());
     EXPECT_FALSE(in_charts_switch(true)->isChecked());
@@ -84,7 +81,7 @@ TEST_F(DynamicsPanel, RatioStepsInvertedAndTypedValuesFollowTheirUnits) {
     open_panel(5);
     tap(in_charts_tile(RATIO));
     encoder(1);
-    EXPECT_TRUE(sim_holds(in(5, FIELD_IN_COMP_RATIO), 35));
+    EXPECT_TRUE(rig->sim_holds(in(5, FIELD_IN_COMP_RATIO), 35));
     EXPECT_EQ(in_charts_tile(RATIO)->value().toStdString(),
               format_param_raw(in(5, FIELD_IN_COMP_RATIO), 35, 0));
 
@@ -101,7 +98,7 @@ TEST_F(DynamicsPanel, RatioStepsInvertedAndTypedValuesFollowTheirUnits) {
     };
     for (const Row& r : rows) {
         type(in_charts_tile(r.tile), r.text);
-        EXPECT_TRUE(sim_holds(in(5, r.field), r.raw)) << r.text;
+        EXPECT_TRUE(rig->sim_holds(in(5, r.field), r.raw)) << r.text;
     }
 }
 
@@ -117,13 +114,13 @@ TEST_F(DynamicsPanel, GraphDragsStayInsideTheUnits) {
     press(dyn, dyn->pt());
     move_to(dyn, QPoint(dyn->width() + 200, dyn->pt().y()));
     release(dyn, QPoint(dyn->width() + 200, dyn->pt().y()));
-    EXPECT_TRUE(sim_holds(in(6, FIELD_IN_COMP_THRESH), 0)) << "threshold stops at 0 dB";
+    EXPECT_TRUE(rig->sim_holds(in(6, FIELD_IN_COMP_THRESH), 0)) << "threshold stops at 0 dB";
     GateGraph* gate = in_charts_gate_graph();
     const QPoint top = gate->point(2);
     press(gate, top);
     move_to(gate, QPoint(top.x(), -200));
     release(gate, QPoint(top.x(), -200));
-    EXPECT_TRUE(sim_holds(in(6, FIELD_IN_GATE_THRESH), 0)) << "gate level stops at 0 dB";
+    EXPECT_TRUE(rig->sim_holds(in(6, FIELD_IN_GATE_THRESH), 0)) << "gate level stops at 0 dB";
     EXPECT_DOUBLE_EQ(gate->rise(), 80) << "the envelope's shape is fixed";
 }
 

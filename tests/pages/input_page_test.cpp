@@ -100,15 +100,15 @@ TEST_F(InputPage, GainStepsByEncoderAndBoxesAndStopsAt60) {
     tap(input_page_gain());
     ASSERT_EQ(input_page_selected_id(), in(4, FIELD_IN_GAIN));
     encoder(1);
-    EXPECT_TRUE(sim_holds(in(4, FIELD_IN_GAIN), 59));
+    EXPECT_TRUE(rig->sim_holds(in(4, FIELD_IN_GAIN), 59));
     tap(input_page_steps()->plus());
-    EXPECT_TRUE(sim_holds(in(4, FIELD_IN_GAIN), 60));
+    EXPECT_TRUE(rig->sim_holds(in(4, FIELD_IN_GAIN), 60));
     for (int i = 0; i < 3; ++i) encoder(1);
     rig->pump(300);
     EXPECT_EQ(rig->sim_param(in(4, FIELD_IN_GAIN)), 60) << "the preamp ends at 60";
     EXPECT_EQ(input_page_gain()->value().toStdString(), format_param_raw(in(4, FIELD_IN_GAIN), 60, 0));
     tap(input_page_steps()->minus());
-    EXPECT_TRUE(sim_holds(in(4, FIELD_IN_GAIN), 59));
+    EXPECT_TRUE(rig->sim_holds(in(4, FIELD_IN_GAIN), 59));
 }
 
 // Typed "-10" on a send keeps its flag bits; a long press on an aux send flips its P bit and
@@ -126,10 +126,10 @@ TEST_F(InputPage, TypedSendKeepsFlagsAndLongPressFlipsPreBit) {
     EXPECT_EQ(host_edit()->text(), "0.0");
     host_edit()->setText("-10");
     text_entry_commit();
-    EXPECT_TRUE(sim_holds(in(2, 14), LEVEL_P_FLAG | 1100));
+    EXPECT_TRUE(rig->sim_holds(in(2, 14), LEVEL_P_FLAG | 1100));
 
     long_press(aux2);
-    EXPECT_TRUE(sim_holds(in(2, 14), 1100)) << "P bit cleared, level kept";
+    EXPECT_TRUE(rig->sim_holds(in(2, 14), 1100)) << "P bit cleared, level kept";
     EXPECT_FALSE(aux2->pOn());
 
     ParamTile* fx1 = input_page_send(6);
@@ -151,7 +151,7 @@ TEST_F(InputPage, FilterSlopeAndTypeStepTheCode) {
     const uint16_t slope_up =
         param_step_from(in(6, FIELD_IN_HPF_CODE), uint16_t(filter_code(0, 0, false)), 1, 1, 0);
     ASSERT_NE(slope_up, filter_code(0, 0, false));
-    EXPECT_TRUE(sim_holds(in(6, FIELD_IN_HPF_CODE), slope_up));
+    EXPECT_TRUE(rig->sim_holds(in(6, FIELD_IN_HPF_CODE), slope_up));
     int type = -1, slope = -1;
     bool lp = true;
     ASSERT_TRUE(filter_decode(slope_up, &type, &slope, &lp));
@@ -162,7 +162,7 @@ TEST_F(InputPage, FilterSlopeAndTypeStepTheCode) {
     tap_item(hp, 1);
     encoder(1);
     const uint16_t type_up = param_step_from(in(6, FIELD_IN_HPF_CODE), slope_up, 1, 0, 0);
-    EXPECT_TRUE(sim_holds(in(6, FIELD_IN_HPF_CODE), type_up));
+    EXPECT_TRUE(rig->sim_holds(in(6, FIELD_IN_HPF_CODE), type_up));
 
     tap_item(hp, 0);
     EXPECT_EQ(input_page_selected_id(), in(6, FIELD_IN_HPF_FREQ));
@@ -188,7 +188,7 @@ TEST_F(InputPage, ResetWritesExactlyTheEqFieldsAndBypassToggles) {
 
     const uint16_t eq_on = dc_get(in(7, FIELD_IN_EQ_ON));
     tap(input_page_button("bypass"));
-    EXPECT_TRUE(sim_holds(in(7, FIELD_IN_EQ_ON), eq_on == 0 ? 1 : 0));
+    EXPECT_TRUE(rig->sim_holds(in(7, FIELD_IN_EQ_ON), eq_on == 0 ? 1 : 0));
     EXPECT_EQ(input_page_button("bypass")->property("checked").toBool(), eq_on != 0);
 }
 
@@ -203,17 +203,17 @@ TEST_F(InputPage, LinkCopiesToThePartnerAndUnlinkCentres) {
     at_mixer(PARAM_INPUT_LINKS, 0);
     open_input(5);
     tap(input_page_button("link"));
-    EXPECT_TRUE(sim_holds(PARAM_INPUT_LINKS, 1 << 2));
-    EXPECT_TRUE(sim_holds(in(4, FIELD_IN_GAIN), 31));
+    EXPECT_TRUE(rig->sim_holds(PARAM_INPUT_LINKS, 1 << 2));
+    EXPECT_TRUE(rig->sim_holds(in(4, FIELD_IN_GAIN), 31));
     EXPECT_EQ(rig->sim_param(in(4, 15)), 900);
     EXPECT_EQ(rig->sim_param(in(4, FIELD_IN_PAN)), 0);
     EXPECT_EQ(rig->sim_param(in(5, FIELD_IN_PAN)), 200);
     EXPECT_TRUE(input_page_button("link")->property("checked").toBool());
 
     tap(input_page_button("link"));
-    EXPECT_TRUE(sim_holds(PARAM_INPUT_LINKS, 0));
-    EXPECT_TRUE(sim_holds(in(4, FIELD_IN_PAN), 100));
-    EXPECT_TRUE(sim_holds(in(5, FIELD_IN_PAN), 100));
+    EXPECT_TRUE(rig->sim_holds(PARAM_INPUT_LINKS, 0));
+    EXPECT_TRUE(rig->sim_holds(in(4, FIELD_IN_PAN), 100));
+    EXPECT_TRUE(rig->sim_holds(in(5, FIELD_IN_PAN), 100));
 
     // +48 V on 5 only: asked first, naming input 4; cancel copies nothing, OK links.
     rig->sim_set(in(5, FIELD_IN_PHANTOM), 1);
@@ -237,8 +237,8 @@ TEST_F(InputPage, LinkCopiesToThePartnerAndUnlinkCentres) {
         if (l->isVisible() && l->text().contains(QString::fromUtf8(strip_display_name(STRIP_INPUT, 4))))
             text = l;
     tap(msgbox_button(text->parentWidget(), 0));
-    EXPECT_TRUE(sim_holds(in(4, FIELD_IN_PHANTOM), 1));
-    EXPECT_TRUE(sim_holds(PARAM_INPUT_LINKS, 1 << 2));
+    EXPECT_TRUE(rig->sim_holds(in(4, FIELD_IN_PHANTOM), 1));
+    EXPECT_TRUE(rig->sim_holds(PARAM_INPUT_LINKS, 1 << 2));
 }
 
 // Dragging band 2's handle writes its frequency and gain and selects its tile on the frequency.
@@ -290,7 +290,7 @@ TEST_F(InputPage, ReopeningNeverRevertsAWriteStillPending) {
     open_input(9);
     dc_set(in(9, FIELD_IN_GAIN), 40);
     open_strip_page(STRIP_INPUT, 9);
-    EXPECT_TRUE(sim_holds(in(9, FIELD_IN_GAIN), 40));
+    EXPECT_TRUE(rig->sim_holds(in(9, FIELD_IN_GAIN), 40));
     rig->pump(500);
     EXPECT_EQ(dc_get(in(9, FIELD_IN_GAIN)), 40);
     EXPECT_EQ(rig->sim_param(in(9, FIELD_IN_GAIN)), 40);

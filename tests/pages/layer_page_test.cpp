@@ -37,9 +37,6 @@ protected:
         ASSERT_EQ(rig->shown_working_page()->id(), PAGE_LAYER);
         ASSERT_EQ(layer_page_current_view(), layer);
     }
-    bool sim_holds(ParamId id, uint16_t v) {
-        return rig->pump_until([&] { return rig->sim_param(id) == v; }, WAIT_MS);
-    }
     ChannelStrip* strip(int kind, int index) { return layer_page_strip(strip_number(kind, index)); }
     std::unique_ptr<PageRig> rig;
 };
@@ -58,7 +55,7 @@ TEST_F(LayerPage, FaderDragWritesTheLevelAndKeepsTheFlagBits) {
     const uint16_t written = dc_get(level);
     EXPECT_EQ(written & 0xC000, 0x8000) << "the P flag stays";
     EXPECT_GT(written & 0x3FFF, 600) << "up is louder";
-    EXPECT_TRUE(sim_holds(level, written));
+    EXPECT_TRUE(rig->sim_holds(level, written));
 }
 
 TEST_F(LayerPage, ChangesAtTheMixerShowOnTheStrips) {
@@ -84,9 +81,9 @@ TEST_F(LayerPage, StripControlsWriteTheirParameters) {
     const bool cue = cue_active(STRIP_INPUT, 4);
 
     click(s->tagMute(), s->tagMute()->rect().center());
-    EXPECT_TRUE(sim_holds(in(4, FIELD_ON), on == 0 ? 1 : 0));
+    EXPECT_TRUE(rig->sim_holds(in(4, FIELD_ON), on == 0 ? 1 : 0));
     click(s->tagPhantom(), s->tagPhantom()->rect().center());
-    EXPECT_TRUE(sim_holds(in(4, 1), phantom ? 0 : 1));
+    EXPECT_TRUE(rig->sim_holds(in(4, 1), phantom ? 0 : 1));
     click(s->tagSolo(), s->tagSolo()->rect().center());
     ASSERT_TRUE(
         rig->pump_until([&] { return level_is_active(rig->sim_param(in(4, FIELD_CUE))) != cue; }, WAIT_MS));
@@ -107,7 +104,7 @@ TEST_F(LayerPage, StereoLinkPropagatesAndIsMarked) {
     const uint16_t on = dc_get(in(0, FIELD_ON));
     ChannelStrip* s = strip(STRIP_INPUT, 0);
     click(s->tagMute(), s->tagMute()->rect().center());
-    EXPECT_TRUE(sim_holds(in(1, FIELD_ON), on == 0 ? 1 : 0));
+    EXPECT_TRUE(rig->sim_holds(in(1, FIELD_ON), on == 0 ? 1 : 0));
     EXPECT_EQ(rig->sim_param(in(0, FIELD_ON)), on == 0 ? 1 : 0);
     EXPECT_EQ(strip(STRIP_INPUT, 1)->mute(), on != 0);
 
@@ -193,7 +190,7 @@ TEST_F(LayerPage, EncoderStepsThePanOfTheSelectedInput) {
     rig->sim.with_mixer([step](SimMixer& m) { m.panel_encoder(2, step); });
     ASSERT_TRUE(rig->pump_until([&] { return dc_get(in(5, 11)) != pan; }, WAIT_MS));
     EXPECT_EQ(step > 0, dc_get(in(5, 11)) > pan);
-    EXPECT_TRUE(sim_holds(in(5, 11), dc_get(in(5, 11))));
+    EXPECT_TRUE(rig->sim_holds(in(5, 11), dc_get(in(5, 11))));
 }
 
 // With the panel taken over, the layer keys, the next-bank key, the motor faders and the lights

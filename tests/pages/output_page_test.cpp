@@ -172,7 +172,7 @@ TEST_F(OutputPage, DelayStepsTypesAndRepeats) {
     tap(output_page_tile("delay"));
     ASSERT_EQ(output_page_selected_id(), bus(4, 77));
     encoder(1);
-    ASSERT_TRUE(sim_holds(bus(4, 77), 101));
+    ASSERT_TRUE(rig->sim_holds(bus(4, 77), 101));
     EXPECT_EQ(output_page_tile("delay")->value().toStdString(), format_param_raw(bus(4, 77), 101, 0));
     const double one =
         raw_to_display(param_attr_unit(bus(4, 77)), 101) - raw_to_display(param_attr_unit(bus(4, 77)), 100);
@@ -184,7 +184,8 @@ TEST_F(OutputPage, DelayStepsTypesAndRepeats) {
     EXPECT_TRUE(rig->pump_until([&] { return rig->sim_param(bus(4, 77)) >= 104; }, WAIT_MS))
         << "held + repeats";
     type(output_page_tile("delay"), "12.5");
-    EXPECT_TRUE(sim_holds(bus(4, 77), uint16_t(display_to_raw_clamped(param_attr_unit(bus(4, 77)), 12.5))));
+    EXPECT_TRUE(
+        rig->sim_holds(bus(4, 77), uint16_t(display_to_raw_clamped(param_attr_unit(bus(4, 77)), 12.5))));
     EXPECT_NEAR(raw_to_display(param_attr_unit(bus(4, 77)), rig->sim_param(bus(4, 77))), 12.5, 1e-6);
 }
 
@@ -197,7 +198,7 @@ TEST_F(OutputPage, MainBusSoloWritesTheMainCueAndClearsDcaCues) {
     rig->sent.clear();
     tap(output_page_strip()->tagSolo());
     EXPECT_TRUE(rig->pump_until([&] { return level_is_active(rig->sim_param(bus(16, 84))); }, WAIT_MS));
-    EXPECT_TRUE(sim_holds(param_id(STRIP_DCA, 2, FIELD_DCA_CUE), 0));
+    EXPECT_TRUE(rig->sim_holds(param_id(STRIP_DCA, 2, FIELD_DCA_CUE), 0));
     EXPECT_TRUE(output_page_strip()->tagSolo()->isChecked());
 }
 
@@ -279,9 +280,9 @@ TEST_F(BusCompressor, RatioStepsInvertedAndThresholdTypesSignAndMagnitude) {
     open_comp(7);
     tap(comp()->tile(COMP_RATIO));
     encoder(1);
-    EXPECT_TRUE(sim_holds(bus(7, 79), 35)) << "up is one table step down";
+    EXPECT_TRUE(rig->sim_holds(bus(7, 79), 35)) << "up is one table step down";
     type(comp()->tile(COMP_THRESHOLD), "-30");
-    EXPECT_TRUE(sim_holds(bus(7, 82), 0x8000 | 300));
+    EXPECT_TRUE(rig->sim_holds(bus(7, 82), 0x8000 | 300));
     // A value from the mixer moves the handle and sends nothing.
     rig->sent.clear();
     rig->sim_set(bus(7, 82), 0x8000 | 150);
@@ -307,17 +308,18 @@ TEST_F(BusCompressor, GraphDragWritesThresholdThenRatio) {
     drag(g->pt(), QPoint(-20, -20));
     ASSERT_TRUE(rig->pump_until([&] { return !rig->writes().empty(); }, WAIT_MS));
     rig->pump(200);
-    EXPECT_EQ(written(), (std::set<ParamId>{bus(9, 82)})) << "the threshold handle moves the threshold only";
+    EXPECT_EQ(rig->written(), (std::set<ParamId>{bus(9, 82)}))
+        << "the threshold handle moves the threshold only";
     EXPECT_NE(dc_get(bus(9, 82)), 0x8000 | 200);
-    EXPECT_TRUE(sim_holds(bus(9, 82), dc_get(bus(9, 82))));
+    EXPECT_TRUE(rig->sim_holds(bus(9, 82), dc_get(bus(9, 82))));
 
     rig->sent.clear();
     drag(g->pr(), QPoint(10, 15));
     ASSERT_TRUE(rig->pump_until([&] { return !rig->writes().empty(); }, WAIT_MS));
     rig->pump(200);
-    EXPECT_EQ(written(), (std::set<ParamId>{bus(9, 79)})) << "the ratio handle moves the ratio only";
+    EXPECT_EQ(rig->written(), (std::set<ParamId>{bus(9, 79)})) << "the ratio handle moves the ratio only";
     EXPECT_NE(dc_get(bus(9, 79)), 40);
-    EXPECT_TRUE(sim_holds(bus(9, 79), dc_get(bus(9, 79))));
+    EXPECT_TRUE(rig->sim_holds(bus(9, 79), dc_get(bus(9, 79))));
 }
 
 class AuxLink : public OutputPage {
@@ -337,7 +339,7 @@ TEST_F(AuxLink, ButtonsWriteTheLowSixBitsAndTheMainPickerFollows) {
               QString::fromUtf8(strip_display_name(STRIP_BUS, 0)));
     tap(outlink_button(1));
     tap(outlink_button(3));
-    EXPECT_TRUE(sim_holds(PARAM_AUX_LINKS, 10));
+    EXPECT_TRUE(rig->sim_holds(PARAM_AUX_LINKS, 10));
     EXPECT_EQ(output_page_strip()->sourceMap()->maskHi(), uint32_t(10) << 6);
 
     rig->sim_set(PARAM_AUX_LINKS, 1 << 7);
@@ -345,7 +347,7 @@ TEST_F(AuxLink, ButtonsWriteTheLowSixBitsAndTheMainPickerFollows) {
     rig->pump(50);
     for (int k = 0; k < 6; ++k) EXPECT_FALSE(outlink_button(k)->property("checked").toBool()) << k;
     tap(outlink_button(2));
-    EXPECT_TRUE(sim_holds(PARAM_AUX_LINKS, 1 << 2)) << "bit 7 is cleared by the next click";
+    EXPECT_TRUE(rig->sim_holds(PARAM_AUX_LINKS, 1 << 2)) << "bit 7 is cleared by the next click";
     tap(outlink_close_button());
     rig->pump();
     EXPECT_FALSE(floating_host_is_open(output_page_floating_host()));

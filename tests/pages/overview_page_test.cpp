@@ -96,16 +96,12 @@ TEST_F(OverviewPage, AnotherConsolesFaderShowsInTheStepItsReportArrives) {
     other.send_to("127.0.0.1", rig->sim.udp_port(), frame_bytes(CMD_PARAM_READ, {0x12, 0x1A})); // joins
     rig->pump(100);
     rig->sent.clear();
-    other.send_to(
-        "127.0.0.1", rig->sim.udp_port(),
-        frame_bytes(CMD_PARAM_WRITE, {uint8_t(fader >> 8), uint8_t(fader), uint8_t(v >> 8), uint8_t(v)}));
+    other.send_to("127.0.0.1", rig->sim.udp_port(), frame_bytes(CMD_PARAM_WRITE, param_pair(fader, v)));
     // Checked right after the link poll that took the report, before any further event.
     ASSERT_TRUE(rig->pump_until([&] { return dc_get(fader) == v; }, WAIT_MS));
     EXPECT_FLOAT_EQ(mini(STRIP_INPUT, 2)->fader()->db(), float(raw_to_display(UNIT_LEVEL, v)));
     rig->pump(100);
-    // A picture for people to look at, written only when asked for.
-    if (const char* dir = std::getenv("TORVIKA_PAGE_PICTURES"))
-        rig->screen->grab().save(QString("%1/overview-other-console.png").arg(dir), "PNG");
+    rig->picture("overview-other-console", nullptr, 0);
     EXPECT_TRUE(rig->sent_cmd(CMD_PARAM_WRITE).empty()) << "a value received is never written back";
     EXPECT_FALSE(rig->sent_cmd(CMD_PARAM_REPORT).empty()) << "the report is echoed";
 }

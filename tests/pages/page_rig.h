@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <utility>
 
 class PageRig : public ConsoleSimRig {
@@ -104,14 +105,32 @@ public:
             if (i == id && v == value) return true;
         return false;
     }
+    // The ids of every CMD_PARAM_WRITE pair sent since the last clear.
+    std::set<ParamId> written() const {
+        std::set<ParamId> out;
+        for (const auto& [id, v] : writes()) out.insert(id);
+        return out;
+    }
     uint16_t sim_param(ParamId id) {
         return sim.with_mixer([id](SimMixer& m) { return m.param(id); });
+    }
+    // The console's loop runs until the simulator holds v at id, or ms pass.
+    bool sim_holds(ParamId id, uint16_t v, uint32_t ms = 3000) {
+        return pump_until([&] { return sim_param(id) == v; }, ms);
     }
     // A change made at the mixer: stored there and reported to the console.
     void sim_set(ParamId id, uint16_t v) {
         sim.with_mixer([id, v](SimMixer& m) { m.mixer_set(id, v); });
     }
     PageObj* shown_working_page() { return page_host_current(home_host()); }
+    // With TORVIKA_PAGE_PICTURES=DIR, `shown` (the screen unless named) as DIR/NAME.png, for people
+    // to look at; nothing otherwise. The loop runs settle_ms first so late reports and repaints land.
+    void picture(const char* name, QWidget* shown = nullptr, uint32_t settle_ms = 300) {
+        const char* dir = std::getenv("TORVIKA_PAGE_PICTURES");
+        if (!dir) return;
+        if (settle_ms) pump(settle_ms);
+        (shown ? shown : screen.get())->grab().save(QString("%1/%2.png").arg(dir, name), "PNG");
+    }
 
     std::unique_ptr<QWidget> screen;
 

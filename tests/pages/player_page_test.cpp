@@ -53,13 +53,6 @@ protected:
         rig->sent.clear();
         return out;
     }
-    // Pictures for people to look at, written into the source tree only when asked for.
-    void picture(const char* name) {
-        const char* dir = std::getenv("TORVIKA_PAGE_PICTURES");
-        if (!dir) return;
-        rig->pump(300);
-        rig->screen->grab().save(QString("%1/%2.png").arg(dir, name), "PNG");
-    }
     bool scanned() {
         return rig->pump_until([] { return !media_scan_running() && player_state().cached_count > 0; },
                                60000);
@@ -97,7 +90,7 @@ TEST_F(PlayerPage, LibraryListsTheStickAndTwoQuickTapsPlayOnlyTheSecond) {
     EXPECT_EQ(folders->row(1)->text, QString::fromUtf8("流行音乐"));
     EXPECT_EQ(folders->row(13)->suffix, "(20)");
     EXPECT_EQ(parts->song_count->text(), "298");
-    picture("player-library");
+    rig->picture("player-library");
 
     tap_row(folders, 3); // Rock
     rig->pump();
@@ -145,7 +138,7 @@ TEST_F(PlayerPage, AnotherClientsClaimCoversThePageAndTheNoticeLeads) {
     tap(parts->next);
     rig->pump(1500);
     EXPECT_TRUE(media_sent().empty());
-    picture("player-busy");
+    rig->picture("player-busy");
     tap(parts->busy);
     rig->pump();
     EXPECT_EQ(rig->shown_working_page()->id(), PAGE_LAYER);
@@ -164,7 +157,7 @@ TEST_F(PlayerPage, RecorderStartsAndSavesAndOpticalDoesNotSpinTheDisc) {
     auto* rec_text = parts->rec_button->findChild<QLabel*>();
     ASSERT_NE(rec_text, nullptr);
     EXPECT_EQ(rec_text->text(), QString::fromUtf8(tr("保存")));
-    picture("player-recorder");
+    rig->picture("player-recorder");
     tap(parts->rec_button);
     ASSERT_TRUE(rig->pump_until([] { return !player_state().recording; }, WAIT_MS));
     EXPECT_EQ(rec_text->text(), QString::fromUtf8(tr("开始录音")));

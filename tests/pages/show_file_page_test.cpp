@@ -94,13 +94,6 @@ protected:
         answers = {p};
         press_show(OPEN);
     }
-    // With TORVIKA_PAGE_PICTURES=DIR, the screen as NAME.png there (for people to look at).
-    void picture(const char* name) {
-        const char* dir = std::getenv("TORVIKA_PAGE_PICTURES");
-        if (!dir) return;
-        rig->pump(300);
-        rig->screen->grab().save(QString("%1/%2.png").arg(dir, name), "PNG");
-    }
     // The prompt's buttons: 0 save, 1 don't save, 2 cancel.
     void answer_prompt(int button) {
         QWidget* box = show_ui_prompt();
@@ -224,7 +217,7 @@ TEST_F(ShowFilePages, UnsavedEditsAreAskedAboutBeforeOpeningAndClosing) {
     answers = {other};
     press_show(OPEN);
     ASSERT_NE(show_ui_prompt(), nullptr);
-    picture("scenes-unsaved");
+    rig->picture("scenes-unsaved");
     EXPECT_TRUE(asked.empty()) << "no file asked for before the question is answered";
     answer_prompt(2); // cancel
     EXPECT_EQ(show_path(), path);
@@ -295,7 +288,7 @@ TEST_F(ShowFilePages, TheScenesPageSendsTheShowToTheMixer) {
 
     press_show(SEND);
     ASSERT_NE(show_send_dialog_text(), nullptr);
-    picture("scenes-send-ask");
+    rig->picture("scenes-send-ask");
     EXPECT_EQ(static_cast<QLabel*>(show_send_dialog_text())->text().toStdString(),
               "与调音台不同: 1 个值, 1 个名称.\n发送到调音台?");
     click(show_send_dialog_ok(), show_send_dialog_ok()->rect().center());
@@ -304,7 +297,7 @@ TEST_F(ShowFilePages, TheScenesPageSendsTheShowToTheMixer) {
     rig->pump(150);
     EXPECT_EQ(static_cast<QLabel*>(show_send_dialog_text())->text().toStdString(),
               "调音台已确认 1/1 个值, 1/1 个名称.");
-    picture("scenes-send-done");
+    rig->picture("scenes-send-done");
     auto* bar = static_cast<QProgressBar*>(show_send_dialog_progress());
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_EQ(rig->sim_param(IN3_FADER), c.values[IN3_FADER]);
@@ -333,33 +326,6 @@ TEST_F(ShowFilePages, KeysOpenSaveAndSaveAs) {
     key(QKeySequence("Ctrl+Shift+S"));
     EXPECT_EQ(show_path(), files.path("as.scn"));
     EXPECT_EQ(asked, (std::vector<std::string>{"open", "save"}));
-}
-
-TEST(ShowOptions, OfflineTakesAnOptionalFileAndRefusesAMixer) {
-    struct Row {
-        const char* name;
-        std::vector<const char*> args;
-        bool ok;
-        bool offline;
-        const char* file;
-    };
-    const Row rows[] = {
-        {"file", {"torvika", "-offline", "a.scn"}, true, true, "a.scn"},
-        {"new show", {"torvika", "-offline"}, true, true, ""},
-        {"new show, next option", {"torvika", "-offline", "-v"}, true, true, ""},
-        {"with -connect", {"torvika", "-offline", "a.scn", "-connect", "127.0.0.1"}, false, true, "a.scn"},
-    };
-    for (const Row& row : rows) {
-        std::vector<char*> argv;
-        for (const char* a : row.args) argv.push_back(const_cast<char*>(a));
-        argv.push_back(nullptr);
-        int argc = int(row.args.size());
-        AppOptions o;
-        std::string error;
-        EXPECT_EQ(app_options_take(&argc, argv.data(), &o, &error), row.ok) << row.name;
-        EXPECT_EQ(o.offline, row.offline) << row.name;
-        EXPECT_EQ(o.show_file, row.file) << row.name;
-    }
 }
 
 // The program itself: a file it cannot open ends it with 1 and the reason, before any window.

@@ -24,7 +24,6 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <sstream>
 
@@ -48,9 +47,6 @@ protected:
         ASSERT_EQ(rig->shown_working_page()->id(), PAGE_LAYER);
     }
     void TearDown() override { undo_ui_reset(); }
-    bool sim_holds(ParamId id, uint16_t v) {
-        return rig->pump_until([&] { return rig->sim_param(id) == v; }, WAIT_MS);
-    }
     // The window hands every key that is not typed text to the keyboard map.
     void key(int k, Qt::KeyboardModifiers mods) {
         shortcut_run(k, mods);
@@ -71,7 +67,7 @@ TEST_F(UndoPage, MuteUndoneByCtrlZRedoneByCtrlShiftZAndTheBarButtons) {
     EXPECT_FALSE(redo_button->isEnabled());
 
     click(strip(4)->tagMute(), strip(4)->tagMute()->rect().center());
-    ASSERT_TRUE(sim_holds(mute, muted));
+    ASSERT_TRUE(rig->sim_holds(mute, muted));
     home_undo_refresh();
     EXPECT_TRUE(undo_button->isEnabled());
 
@@ -81,7 +77,7 @@ TEST_F(UndoPage, MuteUndoneByCtrlZRedoneByCtrlShiftZAndTheBarButtons) {
         EXPECT_TRUE(undo_can_undo()) << "only Ctrl+Z undoes";
     }
     key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(sim_holds(mute, on)) << "Ctrl+Z writes the value back to the mixer";
+    EXPECT_TRUE(rig->sim_holds(mute, on)) << "Ctrl+Z writes the value back to the mixer";
     EXPECT_NE(toast_text().find(undo_strip_label(strip_number(STRIP_INPUT, 4))), std::string::npos)
         << toast_text();
     EXPECT_NE(toast_text().find(tr("静音")), std::string::npos) << toast_text();
@@ -90,16 +86,16 @@ TEST_F(UndoPage, MuteUndoneByCtrlZRedoneByCtrlShiftZAndTheBarButtons) {
     EXPECT_TRUE(redo_button->isEnabled());
 
     key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(sim_holds(mute, muted)) << "Ctrl+Shift+Z redoes";
+    EXPECT_TRUE(rig->sim_holds(mute, muted)) << "Ctrl+Shift+Z redoes";
     key(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(toast_text(), tr("没有可重做的操作"));
 
     home_undo_refresh();
     click(undo_button, undo_button->rect().center());
-    EXPECT_TRUE(sim_holds(mute, on)) << "the bar's undo button";
+    EXPECT_TRUE(rig->sim_holds(mute, on)) << "the bar's undo button";
     home_undo_refresh();
     click(redo_button, redo_button->rect().center());
-    EXPECT_TRUE(sim_holds(mute, muted)) << "the bar's redo button";
+    EXPECT_TRUE(rig->sim_holds(mute, muted)) << "the bar's redo button";
     EXPECT_EQ(strip(4)->mute(), muted == 0) << "the strip shows the redone value";
 
     // Changed at the mixer since: undo leaves the mixer's value and says so.
@@ -128,11 +124,11 @@ TEST_F(UndoPage, AFaderDragIsOneStep) {
     }
     release(f, knob - QPoint(0, 60));
     ASSERT_NE(dc_get(level), start);
-    ASSERT_TRUE(sim_holds(level, dc_get(level)));
+    ASSERT_TRUE(rig->sim_holds(level, dc_get(level)));
     EXPECT_EQ(undo_step_count(), 1u);
 
     key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(sim_holds(level, start)) << "one undo takes the whole drag back";
+    EXPECT_TRUE(rig->sim_holds(level, start)) << "one undo takes the whole drag back";
     EXPECT_FALSE(undo_can_undo());
 }
 
@@ -150,14 +146,14 @@ TEST_F(UndoPage, AnEqResetIsOneStepUndoneFromAnyPage) {
     rig->pump();
     ASSERT_EQ(rig->shown_working_page()->id(), PAGE_INPUT);
     click(input_page_button("reset"), input_page_button("reset")->rect().center());
-    ASSERT_TRUE(sim_holds(eq.front().first, dc_default(eq.front().first)));
+    ASSERT_TRUE(rig->sim_holds(eq.front().first, dc_default(eq.front().first)));
     EXPECT_EQ(undo_step_count(), 1u);
 
     select_layer(0); // the reset is undone from the layer page
     rig->pump();
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_NE(toast_text().find(tr("复位")), std::string::npos) << toast_text();
-    for (const auto& [id, v] : eq) EXPECT_TRUE(sim_holds(id, v)) << "id " << id;
+    for (const auto& [id, v] : eq) EXPECT_TRUE(rig->sim_holds(id, v)) << "id " << id;
 }
 
 // The recall at the simulator changes some values and names; undoing it writes exactly those.
@@ -197,19 +193,15 @@ TEST_F(UndoPage, UndoRecallWritesExactlyWhatTheRecallChanged) {
     // The result toast offers to undo the recall.
     ASSERT_NE(undo_ui_bar(), nullptr);
     ASSERT_TRUE(undo_ui_bar()->isVisible());
-    if (const char* dir = std::getenv("UNDO_SHOT_DIR"))
-        rig->screen->grab().save(QString::fromUtf8(dir) + "/undo_recall_offer.png");
+    rig->picture("undo-recall-offer", nullptr, 0);
     rig->sent.clear();
     click(undo_ui_bar_button(), undo_ui_bar_button()->rect().center());
     EXPECT_TRUE(undo_ui_restoring());
-    if (const char* dir = std::getenv("UNDO_SHOT_DIR"))
-        rig->screen->grab().save(QString::fromUtf8(dir) + "/undo_recall_progress.png");
+    rig->picture("undo-recall-progress", nullptr, 0); // while the writes are still going out
     ASSERT_TRUE(rig->pump_until([] { return !undo_ui_restoring(); }, 10000));
 
     EXPECT_EQ(toast_text(), tr("已恢复调用前的设置"));
-    std::set<ParamId> written;
-    for (const auto& [id, v] : rig->writes()) written.insert(id);
-    EXPECT_EQ(written, changed);
+    EXPECT_EQ(rig->written(), changed);
     rig->sim.with_mixer([&](SimMixer& m) {
         for (ParamId id : changed) EXPECT_EQ(m.param(id), before[id]) << "id " << id;
     });

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+
 uint32_t loopback_addr(const char* dotted) {
     in_addr a{};
     inet_pton(AF_INET, dotted, &a);
@@ -55,6 +57,15 @@ std::vector<uint8_t> UdpPeer::receive(int ms) {
     from_addr_ = from.sin_addr.s_addr;
     from_port_ = ntohs(from.sin_port);
     return std::vector<uint8_t>(buf, buf + n);
+}
+
+std::vector<uint8_t> answer_of(UdpPeer& peer, uint8_t cmd, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        std::vector<uint8_t> b = peer.receive(10);
+        if (b.size() > 2 && b[2] == cmd) return b;
+    }
+    return {};
 }
 
 void UdpPeer::reply(const std::vector<uint8_t>& bytes) {

@@ -34,3 +34,7 @@ private:
     uint32_t from_addr_ = 0;
     uint16_t from_port_ = 0;
 };
+
+// The first datagram within ms that holds a frame of cmd; the others are read and dropped (a
+// mixer's status frames come and go in between).
+std::vector<uint8_t> answer_of(UdpPeer& peer, uint8_t cmd, int ms);

@@ -18,16 +18,11 @@
 #include "app/protocol/transport.h"
 #include "app/protocol/ui_hooks.h"
 #include "platform/posix/host_services.h"
+#include "tests/support/frame_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes frame(uint8_t cmd, const Bytes& payload) {
-    Bytes out(payload.size() + FRAME_OVERHEAD);
-    out.resize(frame_build(out.data(), out.size(), cmd, payload.data(), payload.size()));
-    return out;
-}
 
 Bytes pairs(std::initializer_list<std::pair<uint16_t, uint16_t>> list) {
     Bytes out;
@@ -90,7 +85,7 @@ TEST_F(Dispatch, SerialPingIsAnsweredOnlyOnSerial) {
 
 TEST_F(Dispatch, ReadAnswerStoresAcknowledgesAndAnnounces) {
     dc_request(100);
-    feed(frame(CMD_PARAM_READ, pairs({{100, 777}, {2, 0x1234}, {6000, 5}})));
+    feed(frame_bytes(CMD_PARAM_READ, pairs({{100, 777}, {2, 0x1234}, {6000, 5}})));
     EXPECT_EQ(dc_get(100), 777);
     EXPECT_FALSE(dc_read_pending(100));
     EXPECT_EQ(dc_get(2), 0x1234) << "meter words are stored";
@@ -101,7 +96,7 @@ TEST_F(Dispatch, ReadAnswerStoresAcknowledgesAndAnnounces) {
 }
 
 TEST_F(Dispatch, ReportIsEchoedStoredAndAnnouncedAsReport) {
-    Bytes report = frame(CMD_PARAM_REPORT, pairs({{200, 42}}));
+    Bytes report = frame_bytes(CMD_PARAM_REPORT, pairs({{200, 42}}));
     feed(report);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], report);
@@ -113,7 +108,7 @@ TEST_F(Dispatch, ReportIsEchoedStoredAndAnnouncedAsReport) {
 TEST_F(Dispatch, AnswerForAnIdBeingWrittenShowsTheLocalValue) {
     dc_set(300, 9);
     notified.clear();
-    feed(frame(CMD_PARAM_READ, pairs({{300, 4}, {301, 6}})));
+    feed(frame_bytes(CMD_PARAM_READ, pairs({{300, 4}, {301, 6}})));
     EXPECT_EQ(dc_get(300), 9);
     EXPECT_EQ(dc_get(301), 6);
     ASSERT_EQ(notified.size(), 2u);
@@ -131,12 +126,12 @@ TEST_F(Dispatch, TheMixersWordWinsOverAPendingWriteAndALateEchoIsFollowed) {
     dispatch_env().panel_fader_report = [&](ParamId id, uint16_t v) { motor.emplace_back(id, v); };
     dc_set(300, 9);
     notified.clear();
-    feed(frame(CMD_PARAM_REPORT, pairs({{300, 4}})));
+    feed(frame_bytes(CMD_PARAM_REPORT, pairs({{300, 4}})));
     EXPECT_EQ(dc_get(300), 4);
     EXPECT_FALSE(dc_send_pending(300)) << "the value the mixer reported is not written over";
-    feed(frame(CMD_PARAM_WRITE, pairs({{300, 9}})));
+    feed(frame_bytes(CMD_PARAM_WRITE, pairs({{300, 9}})));
     EXPECT_EQ(dc_get(300), 9) << "the write landed after the report: the mixer holds it";
-    feed(frame(CMD_PARAM_WRITE, pairs({{300, 9}}))); // a second echo is no news
+    feed(frame_bytes(CMD_PARAM_WRITE, pairs({{300, 9}}))); // a second echo is no news
     ASSERT_EQ(notified.size(), 2u);
     EXPECT_TRUE(notified[0].report && notified[1].report);
     EXPECT_EQ(notified[0].value, 4);
@@ -148,7 +143,7 @@ TEST_F(Dispatch, TheMixersWordWinsOverAPendingWriteAndALateEchoIsFollowed) {
 }
 
 TEST_F(Dispatch, SceneChangedAtMixerRereadsEverything) {
-    feed(frame(CMD_PARAM_REPORT, pairs({{4979, 3}})));
+    feed(frame_bytes(CMD_PARAM_REPORT, pairs({{4979, 3}})));
     EXPECT_TRUE(dc_read_pending(0));
     EXPECT_TRUE(dc_read_pending(5940));
     EXPECT_FALSE(dc_complete_get());
@@ -156,7 +151,7 @@ TEST_F(Dispatch, SceneChangedAtMixerRereadsEverything) {
 
 TEST_F(Dispatch, NothingIsAnnouncedBeforeTheHomePageExists) {
     ui_hooks().home_page_exists = [] { return false; };
-    feed(frame(CMD_PARAM_READ, pairs({{5940, 1}, {100, 5}})));
+    feed(frame_bytes(CMD_PARAM_READ, pairs({{5940, 1}, {100, 5}})));
     EXPECT_TRUE(notified.empty());
     EXPECT_FALSE(dc_complete_get());
     EXPECT_EQ(dc_get(100), 5) << "values are stored all the same";
@@ -164,7 +159,7 @@ TEST_F(Dispatch, NothingIsAnnouncedBeforeTheHomePageExists) {
 
 TEST_F(Dispatch, FullReadCompletesOnceAndQueriesTheDevice) {
     dc_request(5940);
-    feed(frame(CMD_PARAM_READ, pairs({{5940, 0}})));
+    feed(frame_bytes(CMD_PARAM_READ, pairs({{5940, 0}})));
     EXPECT_TRUE(dc_complete_get());
     link_poll();
     link_poll();
@@ -194,7 +189,7 @@ TEST_F(Dispatch, IncompatibleMixerShutsTheLinkDown) {
         no_reconnect = false;
         int notices = 0;
         ui_hooks().incompatible_device = [&] { ++notices; };
-        feed(frame(CMD_HELLO, {0, uint8_t(r.type >> 8), uint8_t(r.type), r.model, 0, 'M'}));
+        feed(frame_bytes(CMD_HELLO, {0, uint8_t(r.type >> 8), uint8_t(r.type), r.model, 0, 'M'}));
         EXPECT_EQ(link_type == LINK_DISABLED, !r.compatible);
         EXPECT_EQ(device_ip == 0u, !r.compatible);
         EXPECT_EQ(heartbeat_enabled, r.compatible);
@@ -205,10 +200,10 @@ TEST_F(Dispatch, IncompatibleMixerShutsTheLinkDown) {
 
 TEST_F(Dispatch, SceneCallAnswerMustMatchThePendingCall) {
     scene_call(3);
-    feed(frame(CMD_SCENE_CALL, {4}));
+    feed(frame_bytes(CMD_SCENE_CALL, {4}));
     EXPECT_EQ(scene_call_pending_get(), 3) << "another scene's answer is ignored";
     EXPECT_FALSE(scene_call_done());
-    feed(frame(CMD_SCENE_CALL, {3}));
+    feed(frame_bytes(CMD_SCENE_CALL, {3}));
     EXPECT_EQ(scene_call_pending_get(), 0);
     EXPECT_TRUE(scene_call_done());
     EXPECT_NE(log.find("call scene 3 success!"), std::string::npos);
@@ -220,25 +215,25 @@ TEST_F(Dispatch, ModeNameAnswerStoresCutsAndRestoresTheDefault) {
     ui_hooks().notify_mode_name = [&](int n, const std::string& s) { names.emplace_back(n, s); };
     Bytes long_name(1, 2);
     long_name.insert(long_name.end(), 40, 'x');
-    feed(frame(CMD_MODE_NAME_GET, long_name));
+    feed(frame_bytes(CMD_MODE_NAME_GET, long_name));
     EXPECT_EQ(std::string(mode_name_get(2)), std::string(31, 'x'));
-    feed(frame(CMD_MODE_NAME_GET, {5}));
+    feed(frame_bytes(CMD_MODE_NAME_GET, {5}));
     char expected[32];
     std::snprintf(expected, sizeof expected, tr("模式%d"), 5);
     EXPECT_STREQ(mode_name_get(5), expected);
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names[1].first, 5);
     EXPECT_FALSE(names[1].second.empty()) << "an empty name becomes the default";
-    feed(frame(CMD_MODE_NAME_GET, {17, 'a'}));
+    feed(frame_bytes(CMD_MODE_NAME_GET, {17, 'a'}));
     EXPECT_EQ(names.size(), 2u) << "mode 17 does not exist";
 }
 
 TEST_F(Dispatch, StripNamesAreAnnouncedOnceAfterTheRefreshDelay) {
     std::vector<int> strips;
     ui_hooks().notify_name = [&](int n, const std::string&) { strips.push_back(n); };
-    feed(frame(CMD_STRIP_NAME_GET, {7, 'K', 'i', 'c', 'k'}));
-    feed(frame(CMD_STRIP_NAME_GET, {9, 'S', 'n'}));
-    feed(frame(CMD_STRIP_NAME_GET, {7, 'B', 'D'}));
+    feed(frame_bytes(CMD_STRIP_NAME_GET, {7, 'K', 'i', 'c', 'k'}));
+    feed(frame_bytes(CMD_STRIP_NAME_GET, {9, 'S', 'n'}));
+    feed(frame_bytes(CMD_STRIP_NAME_GET, {7, 'B', 'D'}));
     EXPECT_STREQ(strip_name_get(7), "BD");
     link_poll();
     EXPECT_TRUE(strips.empty());
@@ -253,33 +248,33 @@ TEST_F(Dispatch, StripNamesAreAnnouncedOnceAfterTheRefreshDelay) {
 TEST_F(Dispatch, SceneTransferAnswersMatchTheRequestInFlight) {
     SceneXfer& x = scene_xfer();
     scene_read_values(4, 5938, 5);
-    ASSERT_EQ(sent_cmd(CMD_SCENE_VALUES_GET).back(), frame(CMD_SCENE_VALUES_GET, {4, 5, 0x17, 0x32}));
-    feed(frame(CMD_SCENE_VALUES_GET, {5, 5, 0x17, 0x32, 0, 1}));
+    ASSERT_EQ(sent_cmd(CMD_SCENE_VALUES_GET).back(), frame_bytes(CMD_SCENE_VALUES_GET, {4, 5, 0x17, 0x32}));
+    feed(frame_bytes(CMD_SCENE_VALUES_GET, {5, 5, 0x17, 0x32, 0, 1}));
     EXPECT_FALSE(x.values_ready) << "another scene";
     // The count claims five values, the frame carries three and the last lies beyond id 5940.
-    feed(frame(CMD_SCENE_VALUES_GET, {4, 5, 0x17, 0x32, 0, 1, 0, 2, 0, 3}));
+    feed(frame_bytes(CMD_SCENE_VALUES_GET, {4, 5, 0x17, 0x32, 0, 1, 0, 2, 0, 3}));
     EXPECT_TRUE(x.values_ready);
     EXPECT_EQ(x.values[5938], 1);
     EXPECT_EQ(x.values[5939], 2);
     EXPECT_EQ(x.values[5940], 3);
 
     scene_read_text(4, 9);
-    feed(frame(CMD_SCENE_TEXT_GET, {4, 8, 'n', 'o'}));
+    feed(frame_bytes(CMD_SCENE_TEXT_GET, {4, 8, 'n', 'o'}));
     EXPECT_FALSE(x.text_ready) << "another text number";
     Bytes text = {4, 9};
     text.insert(text.end(), 50, 'T');
-    feed(frame(CMD_SCENE_TEXT_GET, text));
+    feed(frame_bytes(CMD_SCENE_TEXT_GET, text));
     EXPECT_TRUE(x.text_ready);
     EXPECT_EQ(std::string(x.texts[9]), std::string(31, 'T'));
 
     scene_write_values(4, 10, 2);
-    feed(frame(CMD_SCENE_VALUES_SET, {4, 2, 0, 11}));
+    feed(frame_bytes(CMD_SCENE_VALUES_SET, {4, 2, 0, 11}));
     EXPECT_FALSE(x.values_acked);
-    feed(frame(CMD_SCENE_VALUES_SET, {4, 2, 0, 10}));
+    feed(frame_bytes(CMD_SCENE_VALUES_SET, {4, 2, 0, 10}));
     EXPECT_TRUE(x.values_acked);
 
     scene_write_finish(4);
-    feed(frame(CMD_SCENE_FINISH, {4}));
+    feed(frame_bytes(CMD_SCENE_FINISH, {4}));
     EXPECT_TRUE(x.finish_acked);
 }
 
@@ -290,7 +285,7 @@ TEST_F(Dispatch, ShortFramesAreIgnored) {
                             CMD_SCENE_TEXT_GET, CMD_PANEL_LEDS,     CMD_SCENE_NAME_GET, CMD_TEXT_GET};
     int wifi = 0;
     ui_hooks().wifi_list = [&](const uint8_t*, size_t, int) { ++wifi; };
-    for (uint8_t cmd : cmds) feed(frame(cmd, {}));
+    for (uint8_t cmd : cmds) feed(frame_bytes(cmd, {}));
     EXPECT_EQ(link_type, LINK_NONE);
     EXPECT_EQ(scene_call_pending_get(), 2);
     EXPECT_EQ(wifi, 0);
@@ -307,8 +302,8 @@ TEST_F(Dispatch, PanelEventsAreEchoedAndRouted) {
     env.panel_encoder = [&](uint16_t e, int16_t d) {
         calls.push_back("enc " + std::to_string(e) + " " + std::to_string(d));
     };
-    Bytes ev =
-        frame(CMD_PANEL_EVENT, pairs({{1, 0x8039}, {2, 500}, {52, 1}, {53, 1}, {103, 0xFFFF}, {104, 9}}));
+    Bytes ev = frame_bytes(CMD_PANEL_EVENT,
+                           pairs({{1, 0x8039}, {2, 500}, {52, 1}, {53, 1}, {103, 0xFFFF}, {104, 9}}));
     feed(ev);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], ev);
@@ -321,9 +316,9 @@ TEST_F(Dispatch, LockEdgesShowAndCloseTheLockScreen) {
     ui_hooks().lock_screen_show = [&] { ++shown; };
     ui_hooks().lock_screen_close = [&] { ++closed; };
     dispatch_env().panel_refresh = [&] { ++refreshed; };
-    feed(frame(CMD_PARAM_READ, pairs({{5291, 1}})));
-    feed(frame(CMD_PARAM_READ, pairs({{5291, 1}})));
-    feed(frame(CMD_PARAM_READ, pairs({{5291, 0}})));
+    feed(frame_bytes(CMD_PARAM_READ, pairs({{5291, 1}})));
+    feed(frame_bytes(CMD_PARAM_READ, pairs({{5291, 1}})));
+    feed(frame_bytes(CMD_PARAM_READ, pairs({{5291, 0}})));
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(refreshed, 1);
@@ -338,7 +333,7 @@ TEST_F(Dispatch, SendersAreThrottledButTheReadPassRunsEveryPoll) {
     Bytes answer;
     for (uint16_t id = 400; id < 460; ++id)
         answer.insert(answer.end(), {uint8_t(id >> 8), uint8_t(id), 0, 0});
-    feed(frame(CMD_PARAM_READ, answer));
+    feed(frame_bytes(CMD_PARAM_READ, answer));
     clock.advance(5);
     link_poll();
     EXPECT_EQ(sent_cmd(CMD_PARAM_WRITE).size(), 1u) << "the write pass waits 20 ms";

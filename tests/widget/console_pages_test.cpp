@@ -431,6 +431,8 @@ TEST(AppOptions, OursAreTakenOutOfTheCommandLine) {
         bool verbose;
         int width = 0, height = 0;
         bool full_screen = false;
+        bool offline = false;
+        std::string show_file = ""; // checked on a refusal too: -offline keeps its file even then
     };
     const Row rows[] = {
         {"connect",
@@ -478,6 +480,62 @@ TEST(AppOptions, OursAreTakenOutOfTheCommandLine) {
         {"size too small", {"torvika", "-size", "320x200"}, false, {}, "", "", false, -1, false},
         {"size not WxH", {"torvika", "-size", "1280*800"}, false, {}, "", "", false, -1, false},
         {"size trailing", {"torvika", "-size", "1280x800px"}, false, {}, "", "", false, -1, false},
+        {"offline with a file",
+         {"torvika", "-offline", "a.scn"},
+         true,
+         {"torvika"},
+         "",
+         "",
+         false,
+         -1,
+         false,
+         0,
+         0,
+         false,
+         true,
+         "a.scn"},
+        {"offline, new show",
+         {"torvika", "-offline"},
+         true,
+         {"torvika"},
+         "",
+         "",
+         false,
+         -1,
+         false,
+         0,
+         0,
+         false,
+         true,
+         ""},
+        {"offline, new show, next option",
+         {"torvika", "-offline", "-v"},
+         true,
+         {"torvika"},
+         "",
+         "",
+         false,
+         -1,
+         true,
+         0,
+         0,
+         false,
+         true,
+         ""},
+        {"offline refuses a mixer",
+         {"torvika", "-offline", "a.scn", "-connect", "127.0.0.1"},
+         false,
+         {},
+         "",
+         "",
+         false,
+         -1,
+         false,
+         0,
+         0,
+         false,
+         true,
+         "a.scn"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -489,6 +547,8 @@ TEST(AppOptions, OursAreTakenOutOfTheCommandLine) {
         AppOptions o;
         std::string error;
         ASSERT_EQ(app_options_take(&argc, argv.data(), &o, &error), r.ok) << error;
+        EXPECT_EQ(o.offline, r.offline);
+        EXPECT_EQ(o.show_file, r.show_file);
         if (!r.ok) {
             EXPECT_FALSE(error.empty());
             continue;
